@@ -7,8 +7,8 @@ namespace navoket {
 
 // MultiByteToWideChar(codePage, 0, bytes, count, ...): every input byte is
 // converted, zero bytes included. Code pages 936 and 65001 give Windows'
-// results; other code pages go through iconv as a best effort, and a code page
-// that neither knows converts to nothing.
+// results (0, 1 and 3, the system's code pages, are 936); other code pages go through iconv as a
+// best effort, and a code page that neither knows converts to nothing.
 std::u16string multiByteToWideChar(unsigned codePage, std::string_view bytes);
 
 // WideCharToMultiByte(codePage, 0, units, count, ..., no default character):
