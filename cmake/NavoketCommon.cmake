@@ -57,7 +57,7 @@ function(navoket_gtest name)
   target_link_libraries(${name} PRIVATE navoket_common GTest::gtest GTest::gtest_main ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE
     NAVOKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    NAVOKET_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+    NAVOKET_REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/reference"
     NAVOKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -2,7 +2,7 @@
 """Writes platform/Cp936Table.cpp from the recorded code page 936 results.
 
 Usage: /usr/bin/python3 scripts/gen-cp936-tables.py [DATA_DIR] [OUTPUT]
-DATA_DIR defaults to ../shared/data/cp936 beside the work tree.
+DATA_DIR defaults to tests/data/reference/cp936 in the work tree.
 
 The input tables hold what MultiByteToWideChar(936) gives for every single
 byte and every pair 81..FE x 40..FE, and what WideCharToMultiByte(936) gives
@@ -145,7 +145,7 @@ def render(single, pairs, fits):
 
 
 def main():
-    data = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT.parent / "shared/data/cp936"
+    data = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "tests/data/reference/cp936"
     output = (
         pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT / "platform/Cp936Table.cpp"
     )

@@ -11,7 +11,7 @@
 namespace navoket {
 namespace {
 
-const std::string dataDir = NAVOKET_SHARED_DATA_DIR "/cp936/";
+const std::string dataDir = NAVOKET_REFERENCE_DATA_DIR "/cp936/";
 
 std::vector<std::vector<std::string>> readTsv(const std::string& name) {
     std::ifstream file(dataDir + name);

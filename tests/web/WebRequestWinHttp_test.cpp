@@ -30,7 +30,7 @@ using test::replaceAll;
 
 // The first request of the recorded WinHttp capture, from its hex dump.
 std::string recordedRequest() {
-    std::ifstream file(NAVOKET_SHARED_DATA_DIR "/winhttp-request.txt", std::ios::binary);
+    std::ifstream file(NAVOKET_REFERENCE_DATA_DIR "/winhttp-request.txt", std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     const std::string text = content.str();
