@@ -68,7 +68,7 @@ bool wholeCharacters(const std::string& bytes) {
 }
 
 Bytes build(const Text& subject, const Text& body = "b") {
-    return buildMailMessage(MailMessage{"from@example.test", "to@example.test", subject, body},
+    return buildMailMessage(MailMessage{"from@example.test", {"to@example.test"}, subject, body},
                             "host");
 }
 
