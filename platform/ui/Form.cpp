@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -48,6 +49,7 @@ QPalette::ColorRole textRole(ControlKind kind) {
         case ControlKind::passwordBox:
             return QPalette::Text;
         case ControlKind::button:
+        case ControlKind::comboBox:
             return QPalette::ButtonText;
         default:
             return QPalette::WindowText;
@@ -56,6 +58,16 @@ QPalette::ColorRole textRole(ControlKind kind) {
 
 bool isEditBox(ControlKind kind) {
     return kind == ControlKind::editBox || kind == ControlKind::passwordBox;
+}
+
+// Chooses the entry whose text is the given one; false when there is none.
+bool chooseText(QComboBox* combo, const Text& text) {
+    const int index = combo->findText(toQString(text), Qt::MatchExactly);
+    if (index < 0) {
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    return true;
 }
 
 // A window under a modal window opened after it takes no input.
@@ -144,6 +156,15 @@ void Form::buildControl(const ControlDesign& design) {
                     raw->onTick();
                 }
             });
+            break;
+        }
+        case ControlKind::comboBox: {
+            auto* combo = new QComboBox(m_dialog.get());
+            for (const std::string_view choice : design.choices) {
+                combo->addItem(toQString(ansiText(choice)));
+            }
+            chooseText(combo, ansiText(design.text));
+            control->widget = combo;
             break;
         }
         case ControlKind::browser: {
@@ -322,6 +343,9 @@ void Form::setControlCaption(const Text& control, const Text& caption) {
 
 Text Form::controlText(const Text& control) const {
     const Control* found = find(control);
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        return fromQString(static_cast<QComboBox*>(found->widget)->currentText());
+    }
     if (found == nullptr || !isEditBox(found->kind)) {
         return {};
     }
@@ -330,9 +354,23 @@ Text Form::controlText(const Text& control) const {
 
 void Form::setControlText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found != nullptr && isEditBox(found->kind)) {
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        chooseText(static_cast<QComboBox*>(found->widget), text);
+    } else if (found != nullptr && isEditBox(found->kind)) {
         static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
     }
+}
+
+std::vector<Text> Form::controlChoices(const Text& control) const {
+    const Control* found = find(control);
+    std::vector<Text> choices;
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        const auto* combo = static_cast<QComboBox*>(found->widget);
+        for (int i = 0; i < combo->count(); ++i) {
+            choices.push_back(fromQString(combo->itemText(i)));
+        }
+    }
+    return choices;
 }
 
 unsigned Form::controlColour(const Text& control) const {
@@ -428,8 +466,13 @@ bool Form::click(const Text& control) {
 
 bool Form::typeText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind) || !controlTakesInput(*this, found->widget)) {
+    const bool takesText =
+        found != nullptr && (isEditBox(found->kind) || found->kind == ControlKind::comboBox);
+    if (!takesText || !controlTakesInput(*this, found->widget)) {
         return false;
+    }
+    if (found->kind == ControlKind::comboBox) {
+        return chooseText(static_cast<QComboBox*>(found->widget), text);
     }
     static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
     return true;
