@@ -141,10 +141,15 @@ TlsClient::Step TlsClient::stepOf(int result) {
         case SSL_ERROR_ZERO_RETURN:
             return Step::closed;
         case SSL_ERROR_SYSCALL:
-            // The server closed the connection without close_notify.
             m_failureDetail = lastOpenSslError();
             return m_failureDetail.empty() ? Step::closed : Step::failed;
         default:
+            // A server that closes the connection without close_notify has
+            // gone all the same; OpenSSL 3 names that an unexpected EOF.
+            if (ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+                ERR_clear_error();
+                return Step::closed;
+            }
             m_failureDetail = lastOpenSslError();
             return Step::failed;
     }
