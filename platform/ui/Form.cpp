@@ -84,6 +84,28 @@ bool controlTakesInput(const Form& form, const QWidget* widget) {
     return form.takesInput() && !widget->isHidden() && widget->isEnabledTo(form.window());
 }
 
+QLabel* makeLabel(const QString& text, int height, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // Plain text: program texts such as "<Navoket 验证>" are no markup.
+    label->setTextFormat(Qt::PlainText);
+    // Like a static control, a label breaks its text into lines only where it
+    // has room for a second line; a one-line label whose text runs a pixel or
+    // two past its edge keeps it on one line.
+    label->setWordWrap(height >= 2 * label->fontMetrics().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A drop-down list to choose from, not to type in, its design text chosen.
+QComboBox* makeComboBox(const ControlDesign& design, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    for (const std::string_view choice : design.choices) {
+        combo->addItem(toQString(ansiText(choice)));
+    }
+    chooseText(combo, ansiText(design.text));
+    return combo;
+}
+
 }  // namespace
 
 Form::Form(const FormDesign& design)
@@ -110,18 +132,9 @@ void Form::buildControl(const ControlDesign& design) {
     const QString text = toQString(ansiText(design.text));
     Control* raw = control.get();
     switch (design.kind) {
-        case ControlKind::label: {
-            auto* label = new QLabel(text, m_dialog.get());
-            // Plain text: program texts such as "<Navoket 验证>" are no markup.
-            label->setTextFormat(Qt::PlainText);
-            // Like a static control, a label breaks its text into lines only
-            // where it has room for a second line; a one-line label whose text
-            // runs a pixel or two past its edge keeps it on one line.
-            label->setWordWrap(design.height >= 2 * label->fontMetrics().height());
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            control->widget = label;
+        case ControlKind::label:
+            control->widget = makeLabel(text, design.height, m_dialog.get());
             break;
-        }
         case ControlKind::editBox:
         case ControlKind::passwordBox: {
             auto* edit = new QLineEdit(text, m_dialog.get());
@@ -158,15 +171,9 @@ void Form::buildControl(const ControlDesign& design) {
             });
             break;
         }
-        case ControlKind::comboBox: {
-            auto* combo = new QComboBox(m_dialog.get());
-            for (const std::string_view choice : design.choices) {
-                combo->addItem(toQString(ansiText(choice)));
-            }
-            chooseText(combo, ansiText(design.text));
-            control->widget = combo;
+        case ControlKind::comboBox:
+            control->widget = makeComboBox(design, m_dialog.get());
             break;
-        }
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
             // stays an empty, frameless area beneath the controls it overlaps.
