@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "platform/NameResolver.h"
 #include "platform/SocketWait.h"
@@ -20,6 +20,11 @@ constexpr std::size_t maxReplyBytes = 64 * 1024;
 // A server that trickles a reply or a handshake may keep each silence short;
 // the whole of it still ends within this many wait limits.
 constexpr long long replyWaitFactor = 15;
+
+// strerror's words, without its shared buffer.
+Text systemError(int error) {
+    return std::system_category().message(error);
+}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -88,7 +93,7 @@ bool SmtpConnection::waitFor(short events, long long deadlineMs) {
         case WaitEnd::failed:
             break;
     }
-    return fail(SmtpTransportError::closed, std::strerror(errno));
+    return fail(SmtpTransportError::closed, systemError(errno));
 }
 
 bool SmtpConnection::open(const Text& host, int port, int waitMs) {
@@ -104,6 +109,10 @@ bool SmtpConnection::open(const Text& host, int port, int waitMs) {
     const ResolvedHost resolved =
         resolveHost(host, port, m_callDeadline != 0 ? std::min(deadline, m_callDeadline) : deadline,
                     m_stop.get());
+    if (resolved.failure == ResolveFailure::timedOut && m_callDeadline != 0 &&
+        steadyNowMs() >= m_callDeadline) {
+        return fail(SmtpTransportError::callBoundReached);
+    }
     if (resolved.failure != ResolveFailure::none) {
         return fail(errorOfLookup(resolved.failure));
     }
@@ -124,7 +133,7 @@ bool SmtpConnection::open(const Text& host, int port, int waitMs) {
 bool SmtpConnection::connectTo(const SocketAddress& address, long long deadlineMs) {
     m_socket = socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_socket < 0) {
-        return fail(SmtpTransportError::connectFailed, std::strerror(errno));
+        return fail(SmtpTransportError::connectFailed, systemError(errno));
     }
     if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address.address), address.size) == 0) {
         return true;
@@ -141,7 +150,7 @@ bool SmtpConnection::connectTo(const SocketAddress& address, long long deadlineM
         }
     }
     close();
-    return fail(SmtpTransportError::connectFailed, std::strerror(error));
+    return fail(SmtpTransportError::connectFailed, systemError(error));
 }
 
 bool SmtpConnection::startTls(const Text& host) {
@@ -217,7 +226,7 @@ bool SmtpConnection::sendSome(const char* data, std::size_t size, std::size_t& s
             return true;
         }
         return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ||
-               fail(SmtpTransportError::closed, std::strerror(errno));
+               fail(SmtpTransportError::closed, systemError(errno));
     }
     switch (m_tls->write(data, size, sent)) {
         case TlsClient::Step::done:
