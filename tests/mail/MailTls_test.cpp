@@ -195,6 +195,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, MailTlsBrokenTest,
                                                       MailSecurity::automatic,
                                                       MailFailure::connectionLost,
                                                       false},
+                                           // RFC 3207 section 4.2: plain bytes after
+                                           // the 220 are no part of the protected
+                                           // dialogue.
+                                           BrokenCase{"plainBytesAfterTheReady",
+                                                      {"--starttls", "inject"},
+                                                      MailSecurity::automatic,
+                                                      MailFailure::tlsFailed,
+                                                      false},
                                            BrokenCase{"requiredButNotOffered",
                                                       {},
                                                       MailSecurity::startTls,

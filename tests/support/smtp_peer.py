@@ -17,11 +17,12 @@ Options:
   --bytewise                         write every reply one byte at a time
   --byte-delay MS                    with --bytewise, wait MS between bytes
   --slow-from VERB                   --bytewise only from the reply to VERB on
-  --starttls no|offer|refuse|garbage|stall|drop
+  --starttls no|offer|refuse|garbage|stall|drop|inject
                                      offer: STARTTLS in the EHLO reply, 220 and a
                                      real handshake; refuse: 454; garbage: 220,
                                      then bytes that are no TLS; stall: 220, then
-                                     silence; drop: 220, the handshake, then close
+                                     silence; drop: 220, the handshake, then close;
+                                     inject: 220 and a plain reply after it at once
   --implicit-tls                     TLS from the first byte
   --cert/--key                       the PEM files of the TLS side
   --user/--password                  the one account accepted
@@ -115,6 +116,9 @@ class Session:
         if mode == "refuse":
             self.reply("454 TLS not available due to temporary reason")
             return
+        if mode == "inject":
+            self.sock.sendall(b"220 Ready to start TLS\r\n250 injected before the handshake\r\n")
+            self.hold()
         self.reply("220 Ready to start TLS")
         if mode == "garbage":
             self.sock.sendall(b"this is no TLS record\r\n" * 8)
@@ -220,7 +224,8 @@ def main():
     parser.add_argument("--byte-delay", type=float, default=1)
     parser.add_argument("--slow-from", default="")
     parser.add_argument("--starttls", default="no",
-                        choices=["no", "offer", "refuse", "garbage", "stall", "drop"])
+                        choices=["no", "offer", "refuse", "garbage", "stall", "drop",
+                                 "inject"])
     parser.add_argument("--implicit-tls", action="store_true")
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
