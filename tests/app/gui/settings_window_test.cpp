@@ -65,7 +65,7 @@ void SettingsWindowTest::controlsAtTheirPlaces_data() {
         "config.ini 配置文件被保存在您的电脑 C:\\Torvane\\Navkoet\\Person\\config.ini "
         "中，不会涉及上传至服务器。请放心填写。");
     row("按钮2", {24, 281, 80, 32}, "测试连接");
-    // Port and encryption below the designed controls; the window grows.
+    // Port and encryption below the earlier controls; the window grows.
     row("标签9", {25, 330, 70, 24}, "端口");
     row("port", {111, 333, 224, 21}, "");
     row("标签10", {25, 357, 70, 24}, "加密方式");
