@@ -80,7 +80,15 @@ SqliteOutcome createTablesOnce(SqliteConnection& connection) {
 
 SqliteOutcome prepareHistorySchema(SqliteConnection& connection) {
     sqlite3_busy_timeout(connection.handle(), busyTimeoutMilliseconds);
-    // The first read of the file: a file that is no database fails here.
+    // The first read of the file: a file that is no database fails here, and
+    // a newer program's file is left as it is, before anything is written.
+    const PragmaValue version = readPragma(connection, "PRAGMA user_version");
+    if (version.code != SQLITE_OK) {
+        return sqliteOutcome(version.code);
+    }
+    if (version.value != "0" && version.value != std::to_string(layoutVersion)) {
+        return {HistoryStatus::unavailable};
+    }
     const PragmaValue journal = readPragma(connection, "PRAGMA journal_mode = WAL");
     if (journal.code != SQLITE_OK) {
         return sqliteOutcome(journal.code);
@@ -98,17 +106,7 @@ SqliteOutcome prepareHistorySchema(SqliteConnection& connection) {
     if (tuned != SQLITE_OK) {
         return sqliteOutcome(tuned);
     }
-    const PragmaValue version = readPragma(connection, "PRAGMA user_version");
-    if (version.code != SQLITE_OK) {
-        return sqliteOutcome(version.code);
-    }
-    if (version.value == "0") {
-        return createTablesOnce(connection);
-    }
-    if (version.value != std::to_string(layoutVersion)) {
-        return {HistoryStatus::unavailable};
-    }
-    return {};
+    return version.value == "0" ? createTablesOnce(connection) : SqliteOutcome{};
 }
 
 }  // namespace navoket
