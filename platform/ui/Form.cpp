@@ -11,23 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/ui/FormControl.h"
 #include "platform/ui/FormDialog.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
-
-struct Form::Control {
-    ControlKind kind = ControlKind::label;
-    QWidget* widget = nullptr;  // owned by the dialog; null for timers
-    QTimer* timer = nullptr;    // owned by the dialog; timers only
-    int period = 0;
-    Text address;
-    std::function<void()> onClick;
-    std::function<void()> onTick;
-    std::function<void(const Text&)> onNavigate;
-};
 
 namespace {
 
@@ -88,6 +78,12 @@ Form::Form(const FormDesign& design)
 
 Form::~Form() {
     unregisterOpenForm(this);
+    // Widgets may still signal while they go (a table's selection when its
+    // rows go); the controls outlive them here, their handlers do not run.
+    for (auto& [name, control] : m_controls) {
+        control->onChange = nullptr;
+    }
+    m_dialog.reset();
 }
 
 void Form::buildControl(const ControlDesign& design) {
@@ -146,6 +142,11 @@ void Form::buildControl(const ControlDesign& design) {
             });
             break;
         }
+        case ControlKind::choice:
+        case ControlKind::table:
+        case ControlKind::textPane:
+            control->widget = buildListControl(design, raw);
+            break;
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
             // stays an empty, frameless area beneath the controls it overlaps.
@@ -202,6 +203,12 @@ void Form::onNavigate(const Text& control, std::function<void(const Text&)> hand
 
 void Form::onClosed(std::function<void()> handler) {
     m_onClosed = std::move(handler);
+}
+
+void Form::onChanged(const Text& control, std::function<void()> handler) {
+    if (Control* found = find(control)) {
+        found->onChange = std::move(handler);
+    }
 }
 
 // The window exists from here on: it is listed, its timers run (their ticks
@@ -322,16 +329,21 @@ void Form::setControlCaption(const Text& control, const Text& caption) {
 
 Text Form::controlText(const Text& control) const {
     const Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind)) {
+    if (found == nullptr) {
         return {};
     }
-    return fromQString(static_cast<QLineEdit*>(found->widget)->text());
+    if (isEditBox(found->kind)) {
+        return fromQString(static_cast<QLineEdit*>(found->widget)->text());
+    }
+    return listControlText(*found);
 }
 
 void Form::setControlText(const Text& control, const Text& text) {
     Control* found = find(control);
     if (found != nullptr && isEditBox(found->kind)) {
         static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+    } else if (found != nullptr) {
+        setListControlText(*found, text);
     }
 }
 
@@ -428,11 +440,14 @@ bool Form::click(const Text& control) {
 
 bool Form::typeText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind) || !controlTakesInput(*this, found->widget)) {
+    if (found == nullptr || found->widget == nullptr || !controlTakesInput(*this, found->widget)) {
         return false;
     }
-    static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
-    return true;
+    if (isEditBox(found->kind)) {
+        static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+        return true;
+    }
+    return chooseInListControl(*found, text);
 }
 
 QWidget* Form::window() const {
