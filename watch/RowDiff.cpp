@@ -141,4 +141,12 @@ Text rowChangeText(const RowChange& change) {
     return {};
 }
 
+Text rowChangesText(const std::vector<RowChange>& changes) {
+    Text text;
+    for (const RowChange& change : changes) {
+        text += rowChangeText(change) + "\r\n";
+    }
+    return text;
+}
+
 }  // namespace navoket

@@ -35,4 +35,7 @@ std::vector<RowChange> diffBlocks(const Text& beforeBlock, const Text& afterBloc
 // "- before", "+ after" or "~ before → after", code page 936.
 Text rowChangeText(const RowChange& change);
 
+// One change a line, lines ended by CR LF.
+Text rowChangesText(const std::vector<RowChange>& changes);
+
 }  // namespace navoket
