@@ -34,7 +34,8 @@ bool controlHas(ControlKind kind, const std::string& prop) {
         return kind == ControlKind::label || kind == ControlKind::button;
     }
     if (prop == "text") {
-        return editBox;
+        return editBox || kind == ControlKind::choice || kind == ControlKind::table ||
+               kind == ControlKind::textPane;
     }
     if (prop == "colour") {
         return kind == ControlKind::label || kind == ControlKind::button || editBox;
@@ -155,7 +156,8 @@ void setEditText(const CallArgs& args, CallReply& reply) {
     if (!kind) {
         return;
     }
-    if (!controlHas(*kind, "text")) {
+    // Edit boxes take typed text, choices an item, tables a row number.
+    if (!controlHas(*kind, "text") || *kind == ControlKind::textPane) {
         reply.fail("control " + args.text("control") + " is no edit box");
         return;
     }
