@@ -30,10 +30,10 @@ struct NewHistoryEvent {
     Text vessel;
     HistoryKind kind = HistoryKind::check;
     HistoryOutcome outcome = HistoryOutcome::same;
+    // With a block: the block's MD5 (worked out here when left empty).
     Text digest;
     Text reason;
-    // The fetched block, when there was one: stored once per distinct digest,
-    // and its MD5 becomes the event's digest.
+    // The fetched block, when there was one: stored once per distinct digest.
     std::optional<Text> block;
 };
 

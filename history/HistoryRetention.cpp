@@ -10,18 +10,6 @@
 namespace navoket {
 namespace {
 
-// The newest id beyond the kept ones, 0 when none, or a negative error code.
-std::int64_t newestIdToDrop(HistoryStatements& statements, const Text& vessel, std::int64_t keep) {
-    const SqliteStatementRun cut(statements.retentionCut);
-    cut->bindBytes(1, vessel);
-    cut->bindInteger(2, keep);
-    const int code = cut->step();
-    if (code == SQLITE_ROW) {
-        return cut->columnInteger(0);
-    }
-    return code == SQLITE_DONE ? 0 : -code;
-}
-
 int digestsOfDropped(HistoryStatements& statements, const Text& vessel, std::int64_t upTo,
                      std::vector<Text>& digests) {
     const SqliteStatementRun select(statements.digestsUpTo);
@@ -43,11 +31,11 @@ int dropBlockIfUnused(HistoryStatements& statements, const Text& digest) {
 
 }  // namespace
 
-int dropOldEvents(HistoryStatements& statements, const Text& vessel, std::int64_t keep,
-                  const Text& baselineDigest) {
-    const std::int64_t upTo = newestIdToDrop(statements, vessel, keep);
+int dropOldEvents(HistoryStatements& statements, const Text& vessel, std::int64_t newest,
+                  std::int64_t keep, const Text& baselineDigest) {
+    const std::int64_t upTo = newest - keep;
     if (upTo <= 0) {
-        return upTo == 0 ? SQLITE_OK : static_cast<int>(-upTo);
+        return SQLITE_OK;
     }
     std::vector<Text> digests;
     if (const int code = digestsOfDropped(statements, vessel, upTo, digests); code != SQLITE_OK) {

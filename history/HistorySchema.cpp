@@ -17,7 +17,9 @@ constexpr int layoutVersion = 1;
 constexpr int busyTimeoutMilliseconds = 2000;
 
 // Events refer to blocks by digest; a block is kept while an event or the
-// baseline needs it. Vessel names, reasons and blocks are code-page-936 bytes.
+// baseline needs it. An event's sequence counts the events of its vessel, so
+// that the ones beyond the newest few thousand are found by one index range.
+// Vessel names, reasons and blocks are code-page-936 bytes.
 const char* const createTables = R"sql(
 CREATE TABLE IF NOT EXISTS blocks (
     digest TEXT PRIMARY KEY,
@@ -27,12 +29,13 @@ CREATE TABLE IF NOT EXISTS events (
     id INTEGER PRIMARY KEY,
     time TEXT NOT NULL,
     vessel BLOB NOT NULL,
+    sequence INTEGER NOT NULL,
     kind TEXT NOT NULL,
     outcome TEXT NOT NULL,
     digest TEXT NOT NULL,
     reason BLOB NOT NULL
 );
-CREATE INDEX IF NOT EXISTS eventsByVessel ON events (vessel, id);
+CREATE INDEX IF NOT EXISTS eventsByVessel ON events (vessel, sequence);
 CREATE INDEX IF NOT EXISTS eventsByDigest ON events (digest);
 PRAGMA user_version = 1;
 )sql";

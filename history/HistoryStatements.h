@@ -9,10 +9,9 @@ namespace navoket {
 // The history's statements, compiled once per connection.
 struct HistoryStatements {
     SqliteStatement insertBlock;        // ?1 digest, ?2 content; a known digest is kept
-    SqliteStatement insertEvent;        // ?1 time … ?6 reason
-    SqliteStatement retentionCut;       // ?1 vessel, ?2 how many to keep: the newest id to drop
-    SqliteStatement digestsUpTo;        // ?1 vessel, ?2 id: the digests of the events to drop
-    SqliteStatement deleteEventsUpTo;   // ?1 vessel, ?2 id
+    SqliteStatement insertEvent;        // ?1 time … ?6 reason; gives the vessel's sequence
+    SqliteStatement digestsUpTo;        // ?1 vessel, ?2 sequence: digests of the events to drop
+    SqliteStatement deleteEventsUpTo;   // ?1 vessel, ?2 sequence
     SqliteStatement dropBlockIfUnused;  // ?1 digest
     SqliteStatement dropUnusedBlocks;   // ?1 the baseline's digest
     SqliteStatement allEvents;          // ?1 limit (-1: all), newest first

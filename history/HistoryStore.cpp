@@ -107,7 +107,7 @@ HistoryResult HistoryStore::open() {
 
 SqliteOutcome HistoryStore::write(const NewHistoryEvent& event, const Text& baselineDigest) {
     const bool keepBlock = event.block && event.block->size() <= m_limits.largestBlock;
-    const Text digest = event.block ? md5Hex(*event.block) : event.digest;
+    const Text digest = event.block && event.digest.empty() ? md5Hex(*event.block) : event.digest;
     const Text time = historyTimeText(currentLocalTime());
     SqliteTransaction transaction(m_connection);
     if (transaction.begun() != SQLITE_OK) {
@@ -121,6 +121,7 @@ SqliteOutcome HistoryStore::write(const NewHistoryEvent& event, const Text& base
             return outcome;
         }
     }
+    std::int64_t sequence = 0;
     {
         const SqliteStatementRun insert(m_statements->insertEvent);
         insert->bindText(1, time);
@@ -129,11 +130,17 @@ SqliteOutcome HistoryStore::write(const NewHistoryEvent& event, const Text& base
         insert->bindText(4, historyOutcomeName(event.outcome));
         insert->bindText(5, digest);
         insert->bindBytes(6, event.reason);
+        const int code = insert->step();
+        if (code != SQLITE_ROW) {
+            return sqliteOutcome(code);
+        }
+        sequence = insert->columnInteger(0);
         if (const SqliteOutcome outcome = stepToEnd(*insert); !outcome.ok()) {
             return outcome;
         }
     }
-    int code = dropOldEvents(*m_statements, event.vessel, m_limits.eventsPerVessel, baselineDigest);
+    int code = dropOldEvents(*m_statements, event.vessel, sequence, m_limits.eventsPerVessel,
+                             baselineDigest);
     // A new baseline may leave the old baseline's block needed by nothing.
     if (code == SQLITE_OK && event.kind == HistoryKind::refresh &&
         event.outcome == HistoryOutcome::stored) {
