@@ -76,17 +76,25 @@ std::string collapsed(std::string_view utf8) {
 
 }  // namespace
 
+bool RowCollector::isRowCell(std::string_view name) const {
+    return isCell(name) && m_rowDepth == 1 && m_tableDepth == m_rowTableDepth;
+}
+
 void RowCollector::startElement(std::string_view name) {
+    if (name == "table") {
+        ++m_tableDepth;
+    }
     if (isSkipped(name)) {
         ++m_skipDepth;
     } else if (name == "tr") {
         if (m_rowDepth == 0) {
             endLine();
+            m_rowTableDepth = m_tableDepth;
         } else {
             m_cell += ' ';
         }
         ++m_rowDepth;
-    } else if (isCell(name) && m_rowDepth == 1) {
+    } else if (isRowCell(name)) {
         startCell();
     } else if (m_rowDepth > 0 && (isCell(name) || breaksLine(name))) {
         m_cell += ' ';
@@ -96,6 +104,9 @@ void RowCollector::startElement(std::string_view name) {
 }
 
 void RowCollector::endElement(std::string_view name) {
+    if (name == "table" && m_tableDepth > 0) {
+        --m_tableDepth;
+    }
     if (isSkipped(name)) {
         m_skipDepth = m_skipDepth > 0 ? m_skipDepth - 1 : 0;
     } else if (name == "tr" && m_rowDepth > 0) {
@@ -104,7 +115,7 @@ void RowCollector::endElement(std::string_view name) {
         } else {
             m_cell += ' ';
         }
-    } else if (isCell(name) && m_rowDepth == 1) {
+    } else if (isRowCell(name)) {
         endCell();
     } else if (m_rowDepth > 0 && (isCell(name) || breaksLine(name))) {
         m_cell += ' ';

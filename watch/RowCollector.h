@@ -26,14 +26,18 @@ private:
     void endCell();
     void endRow();
     std::string& currentText() { return m_rowDepth > 0 ? m_cell : m_line; }
+    // A cell of the open row itself, not of a table inside one of its cells.
+    bool isRowCell(std::string_view name) const;
 
     std::vector<std::string> m_rows;
     std::string m_line;  // text outside table rows
     std::vector<std::string> m_cells;
     std::string m_cell;
     bool m_cellOpen = false;
-    int m_rowDepth = 0;   // open "tr" elements, nested tables included
-    int m_skipDepth = 0;  // open "script" and "style" elements
+    int m_rowDepth = 0;       // open "tr" elements, nested tables included
+    int m_tableDepth = 0;     // open "table" elements
+    int m_rowTableDepth = 0;  // m_tableDepth where the open row began
+    int m_skipDepth = 0;      // open "script" and "style" elements
 };
 
 }  // namespace navoket
