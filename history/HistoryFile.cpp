@@ -63,10 +63,13 @@ HistoryStatus prepareHistoryFile(const std::filesystem::path& file) {
     if (!S_ISREG(info.st_mode)) {
         return HistoryStatus::unavailable;
     }
-    // An older copy restored with other rights is made private again; when
-    // that is refused (not the owner) the file is still used as it is.
-    if ((info.st_mode & 07777) != privateFileMode) {
-        ::chmod(file.c_str(), privateFileMode);
+    // A copy restored with wider rights is made private again; the owner's
+    // own rights stay, so a file made read-only stays read-only (and is then
+    // not written). When the change is refused (not the owner) the file is
+    // used as it is.
+    const mode_t privateMode = info.st_mode & privateFileMode;
+    if ((info.st_mode & 07777) != privateMode) {
+        ::chmod(file.c_str(), privateMode);
     }
     return HistoryStatus::ok;
 }

@@ -16,10 +16,10 @@ struct HistoryFileIdentity {
     std::uint64_t inode = 0;
 };
 
-// Makes sure the path names a regular file private to the user (0600):
-// creates an empty one (which SQLite takes for an empty database) when there
-// is none. Anything else at the path (a folder, a link, a pipe) is
-// `unavailable`; so is a folder that refuses the new file.
+// Makes sure the path names a regular file private to the user: creates an
+// empty one (0600; SQLite takes it for an empty database) when there is none,
+// and takes group's and others' rights from one that has them. Anything else at the path (a folder,
+// a link, a pipe) is `unavailable`; so is a folder that refuses the new file.
 HistoryStatus prepareHistoryFile(const std::filesystem::path& file);
 
 std::optional<HistoryFileIdentity> historyFileIdentity(const std::filesystem::path& file);

@@ -33,7 +33,10 @@ struct HistoryEvents {
 
 // The history file: events of checks, refreshes, patrol ticks and mails, and
 // the blocks they saw, one copy per distinct digest. Several stores (windows,
-// a second program) may use one file at once. Nothing here throws.
+// a second program) may use one file at once; one store is used by one
+// thread at a time. Keep a store open while events come: opening costs more
+// than recording (the last store to close also folds the log into the file).
+// Nothing here throws.
 class HistoryStore {
 public:
     explicit HistoryStore(std::filesystem::path file, HistoryLimits limits = {});

@@ -82,9 +82,16 @@ TEST_F(HistoryStoreTest, AFileWithOtherRightsIsMadePrivate) {
         ASSERT_TRUE(store.open().ok());
     }
     ::chmod(file().c_str(), 0644);
+    {
+        HistoryStore store(file());
+        ASSERT_TRUE(store.open().ok());
+        EXPECT_EQ(modeOf(file()), 0600U);
+    }
+    // Made read-only by its owner: private, and still read-only.
+    ::chmod(file().c_str(), 0444);
     HistoryStore store(file());
-    ASSERT_TRUE(store.open().ok());
-    EXPECT_EQ(modeOf(file()), 0600U);
+    store.open();
+    EXPECT_EQ(modeOf(file()), 0400U);
 }
 
 TEST_F(HistoryStoreTest, KeepsEachDistinctBlockOnce) {
