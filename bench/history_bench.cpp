@@ -1,7 +1,7 @@
 // The history's costs beside bare references in the same run:
-// - recording one event with a new 20 KiB block, beside the same insert done
-//   with SQLite alone and beside one manual check against the schedule-site
-//   stand-in;
+// - recording one event with a new 20 KiB block (and with one already kept),
+//   beside the same insert done with SQLite alone and beside one manual check
+//   against the schedule-site stand-in;
 // - opening the history window over 5000 events up to its first paint,
 //   beside the same window over an empty history;
 // - the size on disk of 5000 events with 500 distinct blocks.
@@ -97,6 +97,26 @@ void recordEventWithNewBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(recordEventWithNewBlock)->Unit(benchmark::kMicrosecond);
+
+// The usual tick: the block is the one already kept.
+void recordEventWithKnownBlock(benchmark::State& state) {
+    BenchDrive drive;
+    HistoryStore store(historyFilePath());
+    const Text block = scheduleBlock(1);
+    const NewHistoryEvent event{
+        "ORIENT LARK", HistoryKind::patrol, HistoryOutcome::same, md5Hex(block), "", block};
+    if (!drive.ready() || !store.open().ok() || !store.record(event, "").ok()) {
+        state.SkipWithError("no history");
+        return;
+    }
+    for (auto _ : state) {
+        if (!store.record(event, "").ok()) {
+            state.SkipWithError("the event was not recorded");
+            break;
+        }
+    }
+}
+BENCHMARK(recordEventWithKnownBlock)->Unit(benchmark::kMicrosecond);
 
 // What a check that opens the history for its one event pays.
 void openRecordAndClose(benchmark::State& state) {
