@@ -125,27 +125,29 @@ HostFileContent readHostFile(const std::filesystem::path& file, std::size_t size
         static_cast<std::size_t>(info.st_size) > sizeLimit) {
         return result;
     }
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
+    // Read straight into the result; one byte more than the size tells
+    // whether the file grew meanwhile, and then the buffer grows too.
+    Bytes& bytes = result.bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.bytes.clear();
+        if (done == bytes.size()) {
+            bytes.resize(std::min(2 * done, sizeLimit + 1));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || done + static_cast<std::size_t>(got) > sizeLimit) {
+            bytes.clear();
             return result;
         }
         if (got == 0) {
             break;
         }
-        result.bytes.append(chunk, static_cast<std::size_t>(got));
-        // The file may grow while it is read.
-        if (result.bytes.size() > sizeLimit) {
-            result.bytes.clear();
-            return result;
-        }
+        done += static_cast<std::size_t>(got);
     }
+    bytes.resize(done);
     result.status = ReadStatus::ok;
     return result;
 }

@@ -5,34 +5,50 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/LineEndFinder.h"
+
 namespace navoket {
 
 namespace {
 
-// Eight bytes at a time, in the order they stand in memory (byte i of the
-// text is bits 8i..8i+7). Hosts that store words the other way round take
-// the byte-by-byte paths.
+// Units are looked at a 64-bit word at a time: eight bytes or four UTF-16
+// units, in the order they stand in memory (unit i in the i-th lane from the
+// low end). Hosts that store words the other way round go unit by unit.
 constexpr bool wordScan = std::endian::native == std::endian::little;
 constexpr std::size_t wordSize = sizeof(std::uint64_t);
-constexpr std::uint64_t everyByte = 0x0101010101010101ULL;
-constexpr std::uint64_t lowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
 
-std::uint64_t loadWord(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, wordSize);
-    return word;
-}
+template <class Unit>
+struct Lanes {
+    static constexpr unsigned bits = 8 * sizeof(Unit);
+    static constexpr std::size_t count = wordSize / sizeof(Unit);
+    static constexpr std::uint64_t one =
+        sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
+    static constexpr std::uint64_t top = one << (bits - 1);  // the top bit of every lane
+    static constexpr std::uint64_t belowTop = top - one;     // the other bits
 
-// 0x80 in every byte of the word that equals `value`, 0 in every other one
-// (exact: no borrow runs from one byte into the next).
-std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char value) {
-    const std::uint64_t difference = word ^ (everyByte * value);
-    return ~(((difference & lowSevenBits) + lowSevenBits) | difference | lowSevenBits);
-}
-
-std::uint64_t lineEndBytes(std::uint64_t word) {
-    return bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n');
-}
+    static std::uint64_t load(const Unit* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, wordSize);
+        return word;
+    }
+    // The top bit of every lane that equals `value`, nothing else (exact: no
+    // carry runs from one lane into the next).
+    static std::uint64_t equalTo(std::uint64_t word, unsigned value) {
+        const std::uint64_t difference = word ^ (one * value);
+        return ~(((difference & belowTop) + belowTop) | difference | belowTop);
+    }
+    static std::uint64_t lineEnds(std::uint64_t word) {
+        return equalTo(word, '\r') | equalTo(word, '\n');
+    }
+    // How many lanes a mask of top bits marks.
+    static std::ptrdiff_t countOf(std::uint64_t mask) {
+        return static_cast<std::ptrdiff_t>(((mask >> (bits - 1)) * one) >> (64 - bits));
+    }
+    // The first lane a (non-zero) mask of top bits marks.
+    static std::size_t firstOf(std::uint64_t mask) {
+        return static_cast<std::size_t>(std::countr_zero(mask)) / bits;
+    }
+};
 
 template <class Unit>
 bool isLineEnd(Unit c) {
@@ -45,7 +61,16 @@ bool isBlankSpace(Unit c) {
 }
 
 template <class Unit>
-std::size_t findLineEndByUnit(std::basic_string_view<Unit> text, std::size_t at) {
+std::size_t findLineEndIn(std::basic_string_view<Unit> text, std::size_t at) {
+    using L = Lanes<Unit>;
+    if constexpr (wordScan) {
+        for (; at + L::count <= text.size(); at += L::count) {
+            const std::uint64_t ends = L::lineEnds(L::load(text.data() + at));
+            if (ends != 0) {
+                return at + L::firstOf(ends);
+            }
+        }
+    }
     while (at < text.size() && !isLineEnd(text[at])) {
         ++at;
     }
@@ -53,132 +78,110 @@ std::size_t findLineEndByUnit(std::basic_string_view<Unit> text, std::size_t at)
 }
 
 template <class Unit>
-std::size_t skipBlankSpaceByUnit(std::basic_string_view<Unit> text, std::size_t at) {
+std::size_t skipBlankSpaceIn(std::basic_string_view<Unit> text, std::size_t at) {
+    using L = Lanes<Unit>;
+    if constexpr (wordScan) {
+        for (; at + L::count <= text.size(); at += L::count) {
+            const std::uint64_t word = L::load(text.data() + at);
+            const std::uint64_t other =
+                ~(L::lineEnds(word) | L::equalTo(word, ' ') | L::equalTo(word, '\t')) & L::top;
+            if (other != 0) {
+                return at + L::firstOf(other);
+            }
+        }
+    }
     while (at < text.size() && isBlankSpace(text[at])) {
         ++at;
     }
     return at;
 }
 
-// What a lone CR or LF adds (one unit each) from `at` on; `afterCr` tells
-// whether text[at - 1] is a CR (then counted as lone).
+// Every CR and every LF adds one unit when made CR LF; a CR LF pair adds none
+// (its CR counted +1, its LF -1); an unended last line adds CR LF.
 template <class Unit>
-std::ptrdiff_t crLfGrowthByUnit(std::basic_string_view<Unit> text, std::size_t at, bool afterCr) {
+std::size_t crLfLengthOf(std::basic_string_view<Unit> text) {
+    using L = Lanes<Unit>;
+    std::size_t at = 0;
     std::ptrdiff_t growth = 0;
+    if constexpr (wordScan) {
+        std::uint64_t crBefore = 0;  // the top bit of lane 0 when the unit before is a CR
+        for (; at + L::count <= text.size(); at += L::count) {
+            const std::uint64_t word = L::load(text.data() + at);
+            const std::uint64_t crs = L::equalTo(word, '\r');
+            const std::uint64_t lfs = L::equalTo(word, '\n');
+            const std::uint64_t pairs = lfs & (crs << L::bits | crBefore);
+            growth += L::countOf(crs) + L::countOf(lfs) - 2 * L::countOf(pairs);
+            crBefore = crs >> (64 - L::bits);
+        }
+    }
+    bool afterCr = at > 0 && text[at - 1] == Unit('\r');
     for (; at < text.size(); ++at) {
         const Unit c = text[at];
         if (c == Unit('\r')) {
             ++growth;
         } else if (c == Unit('\n')) {
-            // The CR before a CR LF was counted as lone: the pair adds nothing.
             growth += afterCr ? -1 : 1;
         }
         afterCr = c == Unit('\r');
     }
-    return growth;
-}
-
-// An unended last line gets CR LF as well.
-template <class Unit>
-std::size_t crLfLengthOf(std::basic_string_view<Unit> text, std::ptrdiff_t growth) {
     const bool unendedLastLine = !text.empty() && !isLineEnd(text.back());
     return text.size() + static_cast<std::size_t>(growth) + (unendedLastLine ? 2 : 0);
 }
 
+// Runs of lines that already end in CR LF are appended in one piece.
 template <class Unit>
-Unit* copyWithCrLfFrom(std::basic_string_view<Unit> text, Unit* out) {
-    // Runs of lines that already end in CR LF are copied in one piece.
+void appendWithCrLfTo(std::basic_string_view<Unit> text, std::basic_string<Unit>& out) {
+    const Unit crLf[] = {Unit('\r'), Unit('\n')};
+    LineEndFinder<Unit> lineEnds(text);
     std::size_t runStart = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t end = findLineEnd(text, at);
-        const bool crLf =
-            end + 1 < text.size() && text[end] == Unit('\r') && text[end + 1] == Unit('\n');
-        if (crLf) {
+        const std::size_t end = lineEnds.next(at);
+        if (end + 1 < text.size() && text[end] == Unit('\r') && text[end + 1] == Unit('\n')) {
             at = end + 2;
             continue;
         }
-        const std::size_t length = (end < text.size() ? end : text.size()) - runStart;
-        std::memcpy(out, text.data() + runStart, length * sizeof(Unit));
-        out += length;
-        *out++ = Unit('\r');
-        *out++ = Unit('\n');
+        out.append(text.substr(runStart, end - runStart)).append(crLf, 2);
         at = end + 1;
         runStart = at;
     }
     if (runStart < text.size()) {
-        const std::size_t length = text.size() - runStart;
-        std::memcpy(out, text.data() + runStart, length * sizeof(Unit));
-        out += length;
+        out.append(text.substr(runStart));
     }
-    return out;
 }
 
 }  // namespace
 
 std::size_t findLineEnd(std::string_view text, std::size_t from) {
-    std::size_t at = from;
-    if constexpr (wordScan) {
-        while (at + wordSize <= text.size() && lineEndBytes(loadWord(text.data() + at)) == 0) {
-            at += wordSize;
-        }
-    }
-    return findLineEndByUnit(text, at);
+    return findLineEndIn(text, from);
 }
 
 std::size_t findLineEnd(std::u16string_view text, std::size_t from) {
-    return findLineEndByUnit(text, from);
+    return findLineEndIn(text, from);
 }
 
 std::size_t skipBlankSpace(std::string_view text, std::size_t from) {
-    std::size_t at = from;
-    if constexpr (wordScan) {
-        while (at + wordSize <= text.size()) {
-            const std::uint64_t word = loadWord(text.data() + at);
-            const std::uint64_t blank =
-                lineEndBytes(word) | bytesEqualTo(word, ' ') | bytesEqualTo(word, '\t');
-            if (blank != everyByte * 0x80) {
-                break;
-            }
-            at += wordSize;
-        }
-    }
-    return skipBlankSpaceByUnit(text, at);
+    return skipBlankSpaceIn(text, from);
 }
 
 std::size_t skipBlankSpace(std::u16string_view text, std::size_t from) {
-    return skipBlankSpaceByUnit(text, from);
+    return skipBlankSpaceIn(text, from);
 }
 
 std::size_t crLfLength(std::string_view text) {
-    std::size_t at = 0;
-    std::ptrdiff_t growth = 0;
-    if constexpr (wordScan) {
-        // Every CR and every LF adds one unit; a CR LF pair adds none.
-        std::uint64_t crBefore = 0;  // 0x80 when the byte before the word is a CR
-        for (; at + wordSize <= text.size(); at += wordSize) {
-            const std::uint64_t word = loadWord(text.data() + at);
-            const std::uint64_t crs = bytesEqualTo(word, '\r');
-            const std::uint64_t lfs = bytesEqualTo(word, '\n');
-            const std::uint64_t pairs = lfs & (crs << 8 | crBefore);
-            growth += std::popcount(crs) + std::popcount(lfs) - 2 * std::popcount(pairs);
-            crBefore = crs >> 56;
-        }
-    }
-    const bool afterCr = at > 0 && text[at - 1] == '\r';
-    return crLfLengthOf(text, growth + crLfGrowthByUnit(text, at, afterCr));
+    return crLfLengthOf(text);
 }
 
 std::size_t crLfLength(std::u16string_view text) {
-    return crLfLengthOf(text, crLfGrowthByUnit(text, 0, false));
+    return crLfLengthOf(text);
 }
 
-char* copyWithCrLf(std::string_view text, char* out) {
-    return copyWithCrLfFrom(text, out);
+void appendWithCrLf(std::string_view text, std::string& out) {
+    appendWithCrLfTo(text, out);
 }
 
-char16_t* copyWithCrLf(std::u16string_view text, char16_t* out) {
-    return copyWithCrLfFrom(text, out);
+void appendWithCrLf(std::u16string_view text, std::u16string& out) {
+    appendWithCrLfTo(text, out);
 }
 
 }  // namespace navoket

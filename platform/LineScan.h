@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace navoket {
 
 // Scans over text whose lines end in CR LF, LF or CR, for bytes (code page
-// 936) and for UTF-16 code units. The byte versions look at eight bytes at a
+// 936) and for UTF-16 code units. They look at a 64-bit word of units at a
 // time, so that a file of many megabytes costs little more than reading it.
 
 // The first CR or LF at or after `from`; the size when there is none.
@@ -23,9 +24,8 @@ std::size_t skipBlankSpace(std::u16string_view text, std::size_t from);
 std::size_t crLfLength(std::string_view text);
 std::size_t crLfLength(std::u16string_view text);
 
-// Writes the text with every line ending in CR LF (crLfLength units) to `out`;
-// gives the end of what was written.
-char* copyWithCrLf(std::string_view text, char* out);
-char16_t* copyWithCrLf(std::u16string_view text, char16_t* out);
+// Appends the text with every line ending in CR LF (crLfLength units).
+void appendWithCrLf(std::string_view text, std::string& out);
+void appendWithCrLf(std::u16string_view text, std::u16string& out);
 
 }  // namespace navoket

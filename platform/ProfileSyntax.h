@@ -1,11 +1,11 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/LineEndFinder.h"
 #include "platform/LineScan.h"
 
 // The line syntax of private-profile files, over either kind of file the
@@ -114,6 +114,19 @@ bool sameName(View<Unit> left, View<Unit> right) {
     return true;
 }
 
+// False when the first units already show that a line starting with `text`
+// holds another name; true when only the whole comparison can tell.
+inline bool mayStartWith(std::string_view text, std::string_view name) {
+    if (text.empty() || name.empty() || isLeadByte(text.front()) || isLeadByte(name.front())) {
+        return true;
+    }
+    return comparableUnit(text, 0) == comparableUnit(name, 0);
+}
+
+inline bool mayStartWith(std::u16string_view text, std::u16string_view name) {
+    return text.empty() || name.empty() || comparableUnit(text, 0) == comparableUnit(name, 0);
+}
+
 template <class Unit>
 View<Unit> removeEnclosingQuotes(View<Unit> value) {
     if (value.size() >= 2 && (value.front() == Unit('"') || value.front() == Unit('\'')) &&
@@ -162,7 +175,7 @@ Line<Unit> classifyLine(View<Unit> raw) {
 template <class Unit>
 class LineCursor {
 public:
-    explicit LineCursor(View<Unit> content) : m_content(content) {}
+    explicit LineCursor(View<Unit> content) : m_content(content), m_lineEnds(content) {}
 
     // Where the line after the last one given starts.
     std::size_t position() const { return m_next; }
@@ -170,7 +183,10 @@ public:
     // The next line that is not blank, from its first non-blank unit to its
     // end; `start` tells where the line itself starts. False at the end.
     bool nextContent(View<Unit>& text, std::size_t& start) {
-        const std::size_t first = skipBlankSpace(m_content, m_next);
+        std::size_t first = m_next;
+        if (first < m_content.size() && isBlankSpace(m_content[first])) {
+            first = skipBlankSpace(m_content, first);
+        }
         if (first >= m_content.size()) {
             m_next = m_content.size();
             return false;
@@ -179,7 +195,7 @@ public:
         while (start > m_next && !isLineEnd(m_content[start - 1])) {
             --start;
         }
-        const std::size_t end = findLineEnd(m_content, first);
+        const std::size_t end = m_lineEnds.next(first);
         text = m_content.substr(first, end - first);
         m_next = end + lineEndLength(end);
         return true;
@@ -187,6 +203,7 @@ public:
 
 private:
     static bool isLineEnd(Unit c) { return c == Unit('\r') || c == Unit('\n'); }
+    static bool isBlankSpace(Unit c) { return isBlank(c) || isLineEnd(c); }
 
     std::size_t lineEndLength(std::size_t end) const {
         if (end >= m_content.size()) {
@@ -198,6 +215,7 @@ private:
     }
 
     View<Unit> m_content;
+    LineEndFinder<Unit> m_lineEnds;
     std::size_t m_next = 0;
 };
 
@@ -216,7 +234,7 @@ std::optional<View<Unit>> findValue(View<Unit> content, View<Unit> section, View
             }
             const Line<Unit> line = classifyLine(text);
             inSection = line.kind == LineKind::section && sameName(line.name, section);
-        } else if (inSection) {
+        } else if (inSection && mayStartWith(text, key)) {
             const Line<Unit> line = classifyLine(text);
             if (line.kind == LineKind::key && sameName(line.name, key)) {
                 return line.value;
@@ -260,6 +278,9 @@ Edit<Unit> locateEdit(View<Unit> content, View<Unit> section, View<Unit> key) {
             sectionEnd = lines.position();
         } else if (inSection) {
             sectionEnd = lines.position();
+            if (!mayStartWith(text, key)) {
+                continue;
+            }
             const Line<Unit> line = classifyLine(text);
             if (line.kind == LineKind::key && sameName(line.name, key)) {
                 return {Kind::replaceKey, start, lines.position(), line.name};
@@ -298,14 +319,24 @@ std::optional<std::basic_string<Unit>> withValue(View<Unit> content, View<Unit> 
     const View<Unit> before = content.substr(0, edit.cut);
     const View<Unit> after = content.substr(edit.resume);
     const std::basic_string<Unit> inserted = insertedLines(edit, section, key, value);
-    const std::size_t size = crLfLength(before) + inserted.size() + crLfLength(after);
-    if (size > limit) {
+    const std::size_t beforeLength = crLfLength(before);
+    const std::size_t afterLength = crLfLength(after);
+    if (beforeLength + inserted.size() + afterLength > limit) {
         return std::nullopt;
     }
-    std::basic_string<Unit> result(size, Unit('\0'));
-    Unit* out = copyWithCrLf(before, result.data());
-    out = std::copy(inserted.begin(), inserted.end(), out);
-    copyWithCrLf(after, out);
+    std::basic_string<Unit> result;
+    result.reserve(beforeLength + inserted.size() + afterLength);
+    // Parts whose lines all end in CR LF already (the usual file) are copied whole.
+    const auto append = [&result](View<Unit> part, std::size_t length) {
+        if (length == part.size()) {
+            result.append(part);
+        } else {
+            appendWithCrLf(part, result);
+        }
+    };
+    append(before, beforeLength);
+    result.append(inserted);
+    append(after, afterLength);
     return result;
 }
 
