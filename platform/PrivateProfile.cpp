@@ -1,5 +1,8 @@
 #include "platform/PrivateProfile.h"
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/DriveC.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/LineEndFinder.h"
+#include "platform/LineCursor.h"
 #include "platform/LineScan.h"
 
 // The line syntax of private-profile files, over either kind of file the
@@ -136,7 +136,7 @@ View<Unit> removeEnclosingQuotes(View<Unit> value) {
     return value;
 }
 
-enum class LineKind { blank, comment, section, brokenSection, key, other };
+enum class LineKind { comment, section, brokenSection, key, other };
 
 template <class Unit>
 struct Line {
@@ -150,8 +150,9 @@ Line<Unit> classifyLine(View<Unit> raw) {
     Line<Unit> line;
     const View<Unit> text = trimBlanks(raw);
     if (text.empty()) {
-        line.kind = LineKind::blank;
-    } else if (text.front() == Unit('[')) {
+        return line;
+    }
+    if (text.front() == Unit('[')) {
         const std::size_t close = findCharacter(text, Unit(']'));
         if (close == View<Unit>::npos) {
             // An unfinished header still ends the section before it.
@@ -169,55 +170,6 @@ Line<Unit> classifyLine(View<Unit> raw) {
     }
     return line;
 }
-
-// Lines end in CR LF, LF or CR; the last line may have no end. Blank lines
-// (nothing but spaces and tabs) mean nothing to a profile and are skipped.
-template <class Unit>
-class LineCursor {
-public:
-    explicit LineCursor(View<Unit> content) : m_content(content), m_lineEnds(content) {}
-
-    // Where the line after the last one given starts.
-    std::size_t position() const { return m_next; }
-
-    // The next line that is not blank, from its first non-blank unit to its
-    // end; `start` tells where the line itself starts. False at the end.
-    bool nextContent(View<Unit>& text, std::size_t& start) {
-        std::size_t first = m_next;
-        if (first < m_content.size() && isBlankSpace(m_content[first])) {
-            first = skipBlankSpace(m_content, first);
-        }
-        if (first >= m_content.size()) {
-            m_next = m_content.size();
-            return false;
-        }
-        start = first;
-        while (start > m_next && !isLineEnd(m_content[start - 1])) {
-            --start;
-        }
-        const std::size_t end = m_lineEnds.next(first);
-        text = m_content.substr(first, end - first);
-        m_next = end + lineEndLength(end);
-        return true;
-    }
-
-private:
-    static bool isLineEnd(Unit c) { return c == Unit('\r') || c == Unit('\n'); }
-    static bool isBlankSpace(Unit c) { return isBlank(c) || isLineEnd(c); }
-
-    std::size_t lineEndLength(std::size_t end) const {
-        if (end >= m_content.size()) {
-            return 0;
-        }
-        const bool crLf = m_content[end] == Unit('\r') && end + 1 < m_content.size() &&
-                          m_content[end + 1] == Unit('\n');
-        return crLf ? 2 : 1;
-    }
-
-    View<Unit> m_content;
-    LineEndFinder<Unit> m_lineEnds;
-    std::size_t m_next = 0;
-};
 
 // The value of the first matching key in the first matching section, blanks
 // removed and quotes kept.

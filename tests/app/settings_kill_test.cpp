@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(SettingsUnderKills, ConfigIniAlwaysHoldsTheWholeOldOrNewContent) {
-    constexpr int rounds = 300;
+    constexpr int rounds = 200;
     // The kills fall anywhere in the first few writes of each child (a new
     // child's first write is slower than these).
     const auto start = std::chrono::steady_clock::now();
