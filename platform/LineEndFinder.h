@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "platform/LineScan.h"
+#include "platform/WordLanes.h"
 
 namespace navoket {
 
@@ -32,13 +34,13 @@ public:
         : m_text(text), m_cr(find('\r', 0)), m_lf(find('\n', 0)) {}
 
     std::size_t next(std::size_t from) {
-        if (m_cr < from || m_lf < from) {
-            // A short line ends within the next few bytes: a word scan finds
-            // that end sooner than calls to memchr.
-            const std::size_t near = std::min(from + shortLine, m_text.size());
-            const std::size_t end = findLineEnd(m_text.substr(0, near), from);
-            if (end < near) {
-                return end;
+        using Word = WordLanes<char>;
+        if ((m_cr < from || m_lf < from) && Word::usable && from + Word::count <= m_text.size()) {
+            // A short line ends within the next eight bytes: one look at them
+            // finds that end sooner than calls to memchr.
+            const std::uint64_t ends = Word::lineEnds(Word::load(m_text.data() + from));
+            if (ends != 0) {
+                return from + Word::firstOf(ends);
             }
         }
         if (m_cr < from) {
@@ -51,8 +53,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t shortLine = 16;
-
     std::size_t find(char c, std::size_t from) const {
         if (from >= m_text.size()) {
             return m_text.size();

@@ -6,49 +6,13 @@
 #include <cstring>
 
 #include "platform/LineEndFinder.h"
+#include "platform/WordLanes.h"
 
 namespace navoket {
 
 namespace {
 
-// Units are looked at a 64-bit word at a time: eight bytes or four UTF-16
-// units, in the order they stand in memory (unit i in the i-th lane from the
-// low end). Hosts that store words the other way round go unit by unit.
-constexpr bool wordScan = std::endian::native == std::endian::little;
-constexpr std::size_t wordSize = sizeof(std::uint64_t);
-
-template <class Unit>
-struct Lanes {
-    static constexpr unsigned bits = 8 * sizeof(Unit);
-    static constexpr std::size_t count = wordSize / sizeof(Unit);
-    static constexpr std::uint64_t one =
-        sizeof(Unit) == 1 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
-    static constexpr std::uint64_t top = one << (bits - 1);  // the top bit of every lane
-    static constexpr std::uint64_t belowTop = top - one;     // the other bits
-
-    static std::uint64_t load(const Unit* at) {
-        std::uint64_t word;
-        std::memcpy(&word, at, wordSize);
-        return word;
-    }
-    // The top bit of every lane that equals `value`, nothing else (exact: no
-    // carry runs from one lane into the next).
-    static std::uint64_t equalTo(std::uint64_t word, unsigned value) {
-        const std::uint64_t difference = word ^ (one * value);
-        return ~(((difference & belowTop) + belowTop) | difference | belowTop);
-    }
-    static std::uint64_t lineEnds(std::uint64_t word) {
-        return equalTo(word, '\r') | equalTo(word, '\n');
-    }
-    // How many lanes a mask of top bits marks.
-    static std::ptrdiff_t countOf(std::uint64_t mask) {
-        return static_cast<std::ptrdiff_t>(((mask >> (bits - 1)) * one) >> (64 - bits));
-    }
-    // The first lane a (non-zero) mask of top bits marks.
-    static std::size_t firstOf(std::uint64_t mask) {
-        return static_cast<std::size_t>(std::countr_zero(mask)) / bits;
-    }
-};
+constexpr bool wordScan = WordLanes<char>::usable;
 
 template <class Unit>
 bool isLineEnd(Unit c) {
@@ -62,7 +26,7 @@ bool isBlankSpace(Unit c) {
 
 template <class Unit>
 std::size_t findLineEndIn(std::basic_string_view<Unit> text, std::size_t at) {
-    using L = Lanes<Unit>;
+    using L = WordLanes<Unit>;
     if constexpr (wordScan) {
         for (; at + L::count <= text.size(); at += L::count) {
             const std::uint64_t ends = L::lineEnds(L::load(text.data() + at));
@@ -79,7 +43,7 @@ std::size_t findLineEndIn(std::basic_string_view<Unit> text, std::size_t at) {
 
 template <class Unit>
 std::size_t skipBlankSpaceIn(std::basic_string_view<Unit> text, std::size_t at) {
-    using L = Lanes<Unit>;
+    using L = WordLanes<Unit>;
     if constexpr (wordScan) {
         for (; at + L::count <= text.size(); at += L::count) {
             const std::uint64_t word = L::load(text.data() + at);
@@ -100,7 +64,7 @@ std::size_t skipBlankSpaceIn(std::basic_string_view<Unit> text, std::size_t at) 
 // (its CR counted +1, its LF -1); an unended last line adds CR LF.
 template <class Unit>
 std::size_t crLfLengthOf(std::basic_string_view<Unit> text) {
-    using L = Lanes<Unit>;
+    using L = WordLanes<Unit>;
     std::size_t at = 0;
     std::ptrdiff_t growth = 0;
     if constexpr (wordScan) {
