@@ -222,16 +222,23 @@ TEST_F(LargeProfileSafety, WriteThatWouldOutgrowTheReaderIsRefused) {
     EXPECT_EQ(read("Ship", "Big"), "small");
 }
 
+// Every LF would become CR LF: 32 MiB, in code page 936 and in UTF-16LE.
 TEST_F(LargeProfileSafety, LineEndsThatWouldDoubleTheFileAreRefused) {
     const std::filesystem::path path = hostPath(filePath);
     Bytes lineFeeds = "[Ship]\nName=0\n";
     lineFeeds.append(readLimit - lineFeeds.size(), '\n');
-    writeBytes(path, lineFeeds);
-    EXPECT_EQ(read("Ship", "Name"), "0");
-    // Every LF would become CR LF: 32 MiB.
-    EXPECT_FALSE(writePrivateProfileString("Ship", "Name", "1", filePath));
-    EXPECT_TRUE(readBytes(path) == lineFeeds);
-    EXPECT_EQ(read("Ship", "Name"), "0");
+    Bytes unicodeLineFeeds =
+        "\xFF\xFE" + Bytes("[\0S\0h\0i\0p\0]\0\n\0N\0a\0m\0e\0=\0000\0\n\0", 28);
+    while (unicodeLineFeeds.size() < readLimit) {
+        unicodeLineFeeds += Bytes("\n\0", 2);
+    }
+    for (const Bytes& file : {lineFeeds, unicodeLineFeeds}) {
+        writeBytes(path, file);
+        EXPECT_EQ(read("Ship", "Name"), "0");
+        EXPECT_FALSE(writePrivateProfileString("Ship", "Name", "1", filePath));
+        EXPECT_TRUE(readBytes(path) == file);
+        EXPECT_EQ(read("Ship", "Name"), "0");
+    }
 }
 
 // A lead byte (0x81..0xFE) at the end of a name would take the header's ']'
