@@ -15,8 +15,6 @@
 namespace navoket {
 namespace {
 
-// A reply longer than this is hostile: nothing in SMTP comes near it.
-constexpr std::size_t maxReplyBytes = 64 * 1024;
 // A server that trickles a reply or a handshake may keep each silence short;
 // the whole of it still ends within this many wait limits.
 constexpr long long replyWaitFactor = 15;
@@ -24,10 +22,6 @@ constexpr long long replyWaitFactor = 15;
 // strerror's words, without its shared buffer.
 Text systemError(int error) {
     return std::system_category().message(error);
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 SmtpTransportError errorOfLookup(ResolveFailure failure) {
@@ -156,7 +150,7 @@ bool SmtpConnection::connectTo(const SocketAddress& address, long long deadlineM
 bool SmtpConnection::startTls(const Text& host) {
     // RFC 3207 section 4.2: nothing the server sent before the handshake may
     // count as part of the secured dialogue.
-    if (!isOpen() || !m_pending.empty()) {
+    if (!isOpen() || m_replies.hasUnread()) {
         close();
         return fail(SmtpTransportError::garbled, "data before the TLS handshake");
     }
@@ -210,7 +204,7 @@ void SmtpConnection::close() {
         ::close(m_socket);
         m_socket = -1;
     }
-    m_pending.clear();
+    m_replies.clear();
 }
 
 // Some of the bytes, as far as the socket takes them now; when none, what to
@@ -269,7 +263,7 @@ bool SmtpConnection::receiveSome(long long deadlineMs) {
             }
             const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
             if (count > 0) {
-                m_pending.append(buffer, static_cast<std::size_t>(count));
+                m_replies.receive(std::string_view(buffer, static_cast<std::size_t>(count)));
                 return true;
             }
             if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -281,7 +275,7 @@ bool SmtpConnection::receiveSome(long long deadlineMs) {
         std::size_t count = 0;
         switch (m_tls->read(buffer, sizeof buffer, count)) {
             case TlsClient::Step::done:
-                m_pending.append(buffer, count);
+                m_replies.receive(std::string_view(buffer, count));
                 return true;
             case TlsClient::Step::wantRead:
                 if (!waitFor(POLLIN, deadlineMs)) {
@@ -301,52 +295,29 @@ bool SmtpConnection::receiveSome(long long deadlineMs) {
     }
 }
 
-bool SmtpConnection::readLine(Text& line, long long deadlineMs) {
-    for (;;) {
-        const std::size_t end = m_pending.find('\n');
-        if (end != Bytes::npos) {
-            line.assign(m_pending, 0, end);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            m_pending.erase(0, end + 1);
-            return true;
-        }
-        if (m_pending.size() > maxReplyBytes) {
-            return fail(SmtpTransportError::garbled, "reply too long");
-        }
-        // Each silence may last the wait limit, but never past the deadline.
-        if (!receiveSome(std::min(steadyNowMs() + m_waitMs, deadlineMs))) {
-            return false;
-        }
-    }
-}
-
 SmtpReply SmtpConnection::readReply() {
     SmtpReply reply;
     if (!isOpen()) {
         return reply;
     }
     const long long deadline = steadyNowMs() + replyWaitFactor * m_waitMs;
-    Text line;
-    while (readLine(line, deadline)) {
-        // "250-..." continues a reply, "250 ..." or a bare "250" ends it.
-        const bool coded = line.size() >= 3 && isDigit(line[0]) && isDigit(line[1]) &&
-                           isDigit(line[2]) &&
-                           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-        if (!coded || reply.text.size() + line.size() > maxReplyBytes) {
-            fail(SmtpTransportError::garbled, "not an SMTP reply");
-            break;
+    for (;;) {
+        switch (m_replies.next(reply)) {
+            case SmtpReplyReader::Status::complete:
+                return reply;
+            case SmtpReplyReader::Status::garbled:
+                fail(SmtpTransportError::garbled, "not an SMTP reply");
+                close();
+                return reply;
+            case SmtpReplyReader::Status::incomplete:
+                break;
         }
-        reply.text += line;
-        reply.text += '\n';
-        if (line.size() == 3 || line[3] == ' ') {
-            reply.code = std::stoi(line.substr(0, 3));
-            return reply;
+        // Each silence may last the wait limit, but never past the deadline.
+        if (!receiveSome(std::min(steadyNowMs() + m_waitMs, deadline))) {
+            close();
+            return SmtpReply{};
         }
     }
-    close();
-    return SmtpReply{0, reply.text};
 }
 
 bool SmtpConnection::sendData(const Bytes& message) {

@@ -4,6 +4,7 @@
 #include <stop_token>
 
 #include "platform/Bytes.h"
+#include "platform/SmtpReplyReader.h"
 
 namespace navoket {
 
@@ -14,14 +15,6 @@ struct SocketAddress;
 // RFC 5321 section 4.5.2: every line that starts with "." gets one more, so
 // that no line of a message reads as the end of the data.
 Bytes dotStuffed(const Bytes& message);
-
-// One reply of an SMTP server (RFC 5321 section 4.2): the code of its last
-// line and all its lines. Code 0 stands for no usable reply: silence past the
-// bound, a closed or broken connection, or lines that are not a reply.
-struct SmtpReply {
-    int code = 0;
-    Text text;
-};
 
 // What went wrong below the SMTP dialogue, after the fact.
 enum class SmtpTransportError {
@@ -82,7 +75,6 @@ public:
     const Text& lastErrorDetail() const { return m_errorDetail; }
 
 private:
-    bool readLine(Text& line, long long deadlineMs);
     bool receiveSome(long long deadlineMs);
     bool connectTo(const SocketAddress& address, long long deadlineMs);
     bool sendSome(const char* data, std::size_t size, std::size_t& sent, short& waitEvents);
@@ -96,7 +88,7 @@ private:
     long long m_callDeadline = 0;  // 0: no call running, no call bound
     std::unique_ptr<StopSignal> m_stop;
     std::unique_ptr<TlsClient> m_tls;
-    Bytes m_pending;  // bytes received after the last complete line
+    SmtpReplyReader m_replies;  // what the server sent that no reply took yet
     SmtpTransportError m_error = SmtpTransportError::none;
     Text m_errorDetail;
 };
