@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "tests/support/ChildPipes.h"
@@ -79,8 +78,9 @@ void PeerProcess::stop() {
 
 std::vector<std::string> PeerProcess::pythonScript(const std::string& script,
                                                    const std::vector<std::string>& arguments) {
-    // The scripts live beside this file; the build passes absolute source paths.
-    const std::string folder = std::filesystem::path(__FILE__).parent_path().string();
+    // The scripts live beside this file. The build names the folder: __FILE__
+    // may be relative to the build folder (ccache's base_dir rewrites it).
+    const std::string folder = NAVOKET_TEST_SUPPORT_DIR;
     std::vector<std::string> command{"/usr/bin/python3", "-u", folder + "/" + script};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
