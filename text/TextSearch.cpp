@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 namespace navoket {
@@ -15,10 +14,7 @@ unsigned char asciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
-bool matchesAt(std::string_view text, std::size_t at, std::string_view needle, bool ignoreCase) {
-    if (!ignoreCase) {
-        return text.compare(at, needle.size(), needle) == 0;
-    }
+bool matchesIgnoringCase(std::string_view text, std::size_t at, std::string_view needle) {
     for (std::size_t i = 0; i < needle.size(); ++i) {
         if (asciiLower(static_cast<unsigned char>(text[at + i])) !=
             asciiLower(static_cast<unsigned char>(needle[i]))) {
@@ -32,35 +28,51 @@ std::size_t charLength(unsigned char lead) {
     return lead >= 0x80 ? 2 : 1;
 }
 
-// Moves a scan position on with the two-byte step until it reaches `target`;
-// it ends on `target` or, when `target` is a trail byte, one past it. Runs of
-// ASCII bytes, where every byte starts a character, are crossed eight at a time.
-std::size_t walkTo(std::string_view text, std::size_t at, std::size_t target) {
+// Whether the scan with the two-byte step, known to land on `anchor`, lands
+// on `at` (anchor <= at). The byte just before a run of bytes of 0x80 and
+// above always ends a character (it is an ASCII character or the trail of a
+// lead byte before it), so the scan lands on the run's first byte and crosses
+// the run two bytes at a time: only the run in front of `at` is looked at.
+bool landsOn(const unsigned char* data, std::size_t anchor, std::size_t at) {
+    std::size_t runStart = at;
+    while (runStart > anchor && data[runStart - 1] >= 0x80) {
+        --runStart;
+    }
+    return (at - runStart) % 2 == 0;
+}
+
+// The scan without case folding: memmem proposes each candidate, landsOn says
+// whether the scan steps on it. Every place the scan is known to land on
+// becomes the next anchor, so no byte is walked back over twice.
+int scanExact(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
+              bool wantLast) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    while (at < target) {
-        if (data[at] >= 0x80) {
-            at += 2;
+    int found = -1;
+    std::size_t anchor = from;
+    while (anchor < end && needle.size() <= end - anchor) {
+        const void* hit = memmem(data + anchor, end - anchor, needle.data(), needle.size());
+        if (hit == nullptr) {
+            break;
+        }
+        const auto candidate =
+            static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data);
+        if (!landsOn(data, anchor, candidate)) {
+            // The scan stepped from the lead byte before it to the byte after it.
+            anchor = candidate + 1;
             continue;
         }
-        while (at + 8 <= target) {
-            std::uint64_t word;
-            std::memcpy(&word, data + at, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
-            }
-            at += 8;
+        found = static_cast<int>(candidate) + 1;
+        if (!wantLast) {
+            return found;
         }
-        while (at < target && data[at] < 0x80) {
-            ++at;
-        }
+        anchor = candidate + charLength(data[candidate]);
     }
-    return at;
+    return found;
 }
 
 // Walks text[from, end) with the two-byte step of code page 936 lead bytes, so
 // that a match never begins on a trail byte. Returns the 1-based position of
 // the first (or, with wantLast, the last) match lying wholly before `end`.
-// Candidates come from memmem; the walk then says whether the scan lands on them.
 int scan(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
          bool ignoreCase, bool wantLast) {
     if (from >= end) {
@@ -69,26 +81,17 @@ int scan(std::string_view text, std::size_t from, std::size_t end, std::string_v
     if (needle.empty()) {
         return 1;
     }
+    if (!ignoreCase) {
+        return scanExact(text, from, end, needle, wantLast);
+    }
     int found = -1;
-    std::size_t at = from;
-    while (at < end && needle.size() <= end - at) {
-        std::size_t candidate = at;
-        if (!ignoreCase) {
-            const void* hit = memmem(text.data() + at, end - at, needle.data(), needle.size());
-            if (hit == nullptr) {
-                break;
-            }
-            candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-            at = walkTo(text, at, candidate);
-        }
-        if (at == candidate && matchesAt(text, at, needle, ignoreCase)) {
+    for (std::size_t at = from; at < end && needle.size() <= end - at;
+         at += charLength(static_cast<unsigned char>(text[at]))) {
+        if (matchesIgnoringCase(text, at, needle)) {
             found = static_cast<int>(at) + 1;
             if (!wantLast) {
                 return found;
             }
-        }
-        if (at == candidate) {
-            at += charLength(static_cast<unsigned char>(text[at]));
         }
     }
     return found;
