@@ -41,33 +41,66 @@ bool landsOn(const unsigned char* data, std::size_t anchor, std::size_t at) {
     return (at - runStart) % 2 == 0;
 }
 
-// The scan without case folding: memmem proposes each candidate, landsOn says
-// whether the scan steps on it. Every place the scan is known to land on
-// becomes the next anchor, so no byte is walked back over twice.
-int scanExact(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
-              bool wantLast) {
+// The scan: `nextCandidate` proposes each place a match may start, landsOn
+// says whether the scan steps on it, `matches` whether the needle is there.
+// Every place the scan is known to land on becomes the next anchor, so no
+// byte is walked back over twice.
+template <typename NextCandidate, typename Matches>
+int scanCandidates(std::string_view text, std::size_t from, std::size_t end, std::size_t needleSize,
+                   bool wantLast, NextCandidate nextCandidate, Matches matches) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     int found = -1;
     std::size_t anchor = from;
-    while (anchor < end && needle.size() <= end - anchor) {
-        const void* hit = memmem(data + anchor, end - anchor, needle.data(), needle.size());
-        if (hit == nullptr) {
+    while (anchor < end && needleSize <= end - anchor) {
+        const std::size_t candidate = nextCandidate(anchor);
+        if (candidate == std::string_view::npos) {
             break;
         }
-        const auto candidate =
-            static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data);
         if (!landsOn(data, anchor, candidate)) {
             // The scan stepped from the lead byte before it to the byte after it.
             anchor = candidate + 1;
             continue;
         }
-        found = static_cast<int>(candidate) + 1;
-        if (!wantLast) {
-            return found;
+        if (matches(candidate)) {
+            found = static_cast<int>(candidate) + 1;
+            if (!wantLast) {
+                return found;
+            }
         }
         anchor = candidate + charLength(data[candidate]);
     }
     return found;
+}
+
+// Without case folding memmem finds each candidate, which is then a match.
+int scanExact(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
+              bool wantLast) {
+    const auto next = [&](std::size_t at) {
+        const void* hit = memmem(text.data() + at, end - at, needle.data(), needle.size());
+        return hit == nullptr
+                   ? std::string_view::npos
+                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    };
+    return scanCandidates(text, from, end, needle.size(), wantLast, next,
+                          [](std::size_t) { return true; });
+}
+
+// With case folding a candidate is a byte that folds to the needle's first.
+int scanFolded(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
+               bool wantLast) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char first = asciiLower(static_cast<unsigned char>(needle[0]));
+    const std::size_t last = end - needle.size();
+    const auto next = [&](std::size_t at) {
+        for (; at <= last; ++at) {
+            if (asciiLower(data[at]) == first) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    };
+    return scanCandidates(text, from, end, needle.size(), wantLast, next,
+                          [&](std::size_t at) { return matchesIgnoringCase(text, at, needle); });
 }
 
 // Walks text[from, end) with the two-byte step of code page 936 lead bytes, so
@@ -81,20 +114,8 @@ int scan(std::string_view text, std::size_t from, std::size_t end, std::string_v
     if (needle.empty()) {
         return 1;
     }
-    if (!ignoreCase) {
-        return scanExact(text, from, end, needle, wantLast);
-    }
-    int found = -1;
-    for (std::size_t at = from; at < end && needle.size() <= end - at;
-         at += charLength(static_cast<unsigned char>(text[at]))) {
-        if (matchesIgnoringCase(text, at, needle)) {
-            found = static_cast<int>(at) + 1;
-            if (!wantLast) {
-                return found;
-            }
-        }
-    }
-    return found;
+    return ignoreCase ? scanFolded(text, from, end, needle, wantLast)
+                      : scanExact(text, from, end, needle, wantLast);
 }
 
 // The last match inside the first `limit` bytes of the text.
