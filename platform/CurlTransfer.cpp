@@ -20,6 +20,15 @@ struct MultiCleanup {
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 
+// One multi handle per thread, made at its first transfer and kept until the
+// thread ends: making one per transfer (hash tables, the wake-up socket pair)
+// costs more than a small exchange on loopback. Transfers run one at a time
+// on a thread, so it never holds more than one easy handle.
+CURLM* threadMultiHandle() {
+    thread_local const MultiHandle multi(curl_multi_init());
+    return multi.get();
+}
+
 // Keeps the easy handle on the multi handle while it lives; taking it off
 // closes a transfer that is still under way.
 class Attachment {
@@ -69,30 +78,34 @@ int waitMilliseconds(std::optional<SteadyClock::time_point> wakeBy) {
 CurlTransferEnd runCurlTransfer(CURL* easy, const CurlTransferWatch& watch) {
     CurlTransferEnd end;
     const std::stop_token stop = currentStopToken();
-    const MultiHandle multi(curl_multi_init());
-    if (!multi) {
+    CURLM* const multi = threadMultiHandle();
+    if (multi == nullptr) {
         end.code = CURLE_OUT_OF_MEMORY;
         return end;
     }
-    const Attachment attachment(multi.get(), easy);
+    // Nothing of a transfer outlives it on the shared handle: no connection
+    // to reuse, no name lookup to remember.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    const Attachment attachment(multi, easy);
     if (!attachment.attached()) {
         end.code = CURLE_OUT_OF_MEMORY;
         return end;
     }
     // Runs on the thread that requests the stop; curl_multi_wakeup is safe there.
-    const std::stop_callback wake(stop, [handle = multi.get()] { curl_multi_wakeup(handle); });
+    const std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
     for (;;) {
         if (stop.stop_requested()) {
             end.cancelled = true;
             return end;
         }
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
             end.code = CURLE_OUT_OF_MEMORY;
             return end;
         }
         if (running == 0) {
-            end.code = finishedCode(multi.get(), easy);
+            end.code = finishedCode(multi, easy);
             return end;
         }
         std::optional<SteadyClock::time_point> wakeBy;
@@ -103,7 +116,7 @@ CurlTransferEnd runCurlTransfer(CURL* easy, const CurlTransferWatch& watch) {
                 return end;
             }
         }
-        curl_multi_poll(multi.get(), nullptr, 0, waitMilliseconds(wakeBy), nullptr);
+        curl_multi_poll(multi, nullptr, 0, waitMilliseconds(wakeBy), nullptr);
     }
 }
 

@@ -122,6 +122,9 @@ CookieJar& CookieJar::instance() {
 
 Text CookieJar::cookieLine(const Text& host, const Text& path, bool secure) {
     const std::lock_guard lock(m_mutex);
+    if (m_cookies.empty()) {
+        return {};
+    }
     dropExpired(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
     const Text lowerHost = lowerAscii(host);
     std::vector<const Cookie*> matching;

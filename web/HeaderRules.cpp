@@ -34,7 +34,11 @@ void appendMissingHeaders(Text& block, std::span<const DefaultHeader> table, int
         if ((header.postOnly && method != 1) || containsIgnoringCase(block, header.presentWhen)) {
             continue;
         }
-        block += join == LineJoin::breakBefore ? "\r\n" + header.line : header.line + "\r\n";
+        if (join == LineJoin::breakBefore) {
+            block.append("\r\n").append(header.line);
+        } else {
+            block.append(header.line).append("\r\n");
+        }
     }
 }
 

@@ -21,7 +21,7 @@ void removeEveryIgnoringCase(Text& text, std::string_view needle);
 // ignoring case, anywhere in the block).
 struct DefaultHeader {
     std::string_view presentWhen;
-    Text line;
+    std::string_view line;
     bool postOnly = false;  // tested only for a POST (method index 1)
 };
 

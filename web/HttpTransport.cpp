@@ -132,8 +132,15 @@ bool goesThroughProxy(const TransportRequest& request) {
     return request.proxy.kind != ProxyKind::none && !(request.proxy.httpOnly && request.to.secure);
 }
 
-bool isHostLine(const Text& line) {
-    return strncasecmp(line.c_str(), "Host:", 5) == 0;
+// Whether a line names the header: "Name:" or libcurl's empty form "Name;".
+bool namesHeader(const Text& line, std::string_view name) {
+    return line.size() > name.size() && strncasecmp(line.c_str(), name.data(), name.size()) == 0 &&
+           (line[name.size()] == ':' || line[name.size()] == ';');
+}
+
+bool hasLineFor(const std::vector<Text>& lines, std::string_view name) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [name](const Text& line) { return namesHeader(line, name); });
 }
 
 // libcurl writes a Host line of its own, or a given one, right after the
@@ -142,15 +149,27 @@ bool isHostLine(const Text& line) {
 // own additions go: no Accept of its own, no Expect: 100-continue (the body
 // goes at once), no form Content-Type it was not told about, no
 // Proxy-Connection. A header with nothing after ":" only removes libcurl's
-// line of that name.
-bool applyHeaderLines(CurlHandle& curl, const std::vector<Text>& lines) {
-    const bool ownHostLine = std::any_of(lines.begin(), lines.end(), isHostLine);
-    bool ok = !ownHostLine || curl.appendHeader("Host:");
+// line of that name; it is listed only where libcurl would add that line.
+bool applyHeaderLines(CurlHandle& curl, const TransportRequest& request) {
+    const std::vector<Text>& lines = request.headerLines;
+    bool ok = !hasLineFor(lines, "Host") || curl.appendHeader("Host:");
     for (const Text& line : lines) {
         ok = ok && curl.appendHeader(line);
     }
-    for (const char* removal : {"Accept:", "Expect:", "Content-Type:", "Proxy-Connection:"}) {
-        ok = ok && curl.appendHeader(removal);
+    const bool plainProxy = goesThroughProxy(request) && request.proxy.kind == ProxyKind::http;
+    const struct {
+        const char* name;
+        bool added;  // libcurl would add a line of this name
+    } removals[] = {
+        {"Accept", true},
+        {"Expect", request.sendBody},
+        {"Content-Type", request.sendBody},
+        {"Proxy-Connection", plainProxy},
+    };
+    for (const auto& removal : removals) {
+        if (removal.added && !hasLineFor(lines, removal.name)) {
+            ok = ok && curl.appendHeader(Text(removal.name) + ":");
+        }
     }
     return ok && curl.applyHeaders();
 }
@@ -255,7 +274,7 @@ void setMethodAndBody(OptionSetter& set, const TransportRequest& request) {
 }
 
 bool setUp(CurlHandle& curl, const TransportRequest& request, Exchange& exchange) {
-    if (!applyHeaderLines(curl, request.headerLines)) {
+    if (!applyHeaderLines(curl, request)) {
         return false;
     }
     exchange.bounds = request.bounds;

@@ -10,6 +10,10 @@ namespace navoket {
 
 Text collectReplyCookies(const Text& headerBlock) {
     Text cookies;
+    // A cookie line holds "Set-Cookie" exactly; without it there is none.
+    if (headerBlock.find("Set-Cookie") == Text::npos) {
+        return cookies;
+    }
     forEachBlockLine(headerBlock, [&cookies](const Text& line) {
         if (textBefore(line, ": ") != "Set-Cookie") {
             return true;

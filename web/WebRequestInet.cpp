@@ -1,5 +1,6 @@
 #include "web/WebRequestInet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -52,9 +53,10 @@ ProxyRoute chooseProxy(const Text& proxy, bool socksProxy, bool secure) {
 // The lines a block lacks, each appended behind a line break; an empty block
 // starts as the Accept line.
 void completeHeaderBlock(Text& block, const Text& url, int method) {
+    const Text referer = "Referer: " + url;
     const DefaultHeader defaults[] = {
         {"Accept:", "Accept: */*"},
-        {"Referer:", "Referer: " + url},
+        {"Referer:", referer},
         {"Accept-Language:", "Accept-Language: zh-cn"},
         {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
     };
@@ -71,10 +73,10 @@ std::vector<Text> blockLines(const Text& block) {
     std::vector<Text> lines;
     std::size_t from = 0;
     while (from < block.size()) {
-        std::size_t end = block.find_first_of("\r\n", from);
-        if (end == Text::npos) {
-            end = block.size();
-        }
+        const auto lineEnd =
+            std::find_if(block.begin() + static_cast<std::ptrdiff_t>(from), block.end(),
+                         [](char c) { return c == '\r' || c == '\n'; });
+        const auto end = static_cast<std::size_t>(lineEnd - block.begin());
         const Text line = block.substr(from, end - from);
         from = end + 1;
         const Text name = headerName(line);
@@ -102,15 +104,13 @@ Bytes requestBody(const InetRequestOptions& options, int method) {
 }
 
 HopTarget targetOf(const Text& url) {
+    UrlParts parts = urlParts(url);
     HopTarget target;
     target.secure = startsWithIgnoringCase(url, "https://");
-    target.host = splitUrl(url);
-    target.port = urlPort(url);
+    target.host = std::move(parts.host);
     // Port 0 is WinINet's INTERNET_INVALID_PORT_NUMBER: the service's default port.
-    if (target.port == 0) {
-        target.port = target.secure ? 443 : 80;
-    }
-    target.target = urlPath(url);
+    target.port = parts.port != 0 ? parts.port : (target.secure ? 443 : 80);
+    target.target = std::move(parts.path);
     return target;
 }
 
@@ -118,10 +118,18 @@ Text pathWithoutQuery(const Text& path) {
     return path.substr(0, path.find_first_of("?#"));
 }
 
+// Whether a line's name, trimmed of blanks and full-width spaces (A1 A1), may
+// be Set-Cookie in any case: the first byte past those is an "s".
+bool mayBeSetCookie(const Text& line) {
+    const std::size_t first = line.find_first_not_of(" \xA1");
+    return first != Text::npos && (line[first] == 's' || line[first] == 'S');
+}
+
 void storeReplyCookies(const Text& headerBlock, const HopTarget& target) {
     forEachBlockLine(headerBlock, [&target](const Text& line) {
         const std::size_t colon = line.find(':');
-        if (colon != Text::npos && equalsIgnoringCase(headerName(line), "Set-Cookie")) {
+        if (colon != Text::npos && mayBeSetCookie(line) &&
+            equalsIgnoringCase(headerName(line), "Set-Cookie")) {
             CookieJar::instance().store(trimText(line.substr(colon + 1)), target.host,
                                         pathWithoutQuery(target.target));
         }
@@ -183,10 +191,9 @@ InetCall callOf(const Text& url, const InetRequestOptions& options, int method, 
 }
 
 void deliverOutputs(const TransportReply& reply, const InetRequestOptions& options) {
-    Text responseHeaders(responseHeaderBufferSize, ' ');
-    if (reply.headersReceived && reply.headerBlock.size() < responseHeaderBufferSize) {
-        responseHeaders = bytesToText(reply.headerBlock);
-    }
+    const bool fits = reply.headersReceived && reply.headerBlock.size() < responseHeaderBufferSize;
+    const Text responseHeaders =
+        fits ? bytesToText(reply.headerBlock) : Text(responseHeaderBufferSize, ' ');
     const Text receivedCookies =
         receivedCookieSet(responseHeaders, options.sendCookies, options.autoMergeCookies);
     if (options.receivedCookies != nullptr) {

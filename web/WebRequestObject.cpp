@@ -25,9 +25,10 @@ int timeoutMilliseconds(int timeoutSeconds) {
 // The lines a block lacks, each appended behind a line break, so that an empty
 // block gets a leading CR LF.
 Text completedBlock(Text block, const Text& url, int method) {
+    const Text referer = "Referer: " + url;
     const DefaultHeader defaults[] = {
         {"Accept:", "Accept: */*"},
-        {"Referer:", "Referer: " + url},
+        {"Referer:", referer},
         {"Accept-Language:", "Accept-Language: zh-cn"},
         {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"},
         {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},

@@ -26,7 +26,7 @@ namespace {
 
 // The lines a request block lacks, tested and appended in this order. The
 // trailing blank of each test but the Content-Type one is part of the rule.
-const DefaultHeader WinHttpDefaultHeaders[] = {
+constexpr DefaultHeader WinHttpDefaultHeaders[] = {
     {"User-Agent: ",
      "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
     {"Accept: ", "Accept: text/html, application/xhtml+xml, */*"},
