@@ -1,6 +1,10 @@
 #include "app/SettingsWindow.h"
 
+#include <utility>
+
 #include "app/settings/Settings.h"
+#include "mail/MailOptions.h"
+#include "mail/MailSettings.h"
 #include "mail/VerificationMail.h"
 #include "platform/MessageBox.h"
 #include "text/CodePageText.h"
@@ -16,7 +20,7 @@ FormDesign settingsWindowDesign() {
         50,
         50,
         380,
-        365,
+        400,
         {
             {"标签1", label, 168, 16, 37, 24, "配置"},
             {"标签2", label, 25, 48, 80, 24, "邮箱地址"},
@@ -35,7 +39,33 @@ FormDesign settingsWindowDesign() {
              "config.ini 配置文件被保存在您的电脑 "
              "C:\\Torvane\\Navkoet\\Person\\config.ini 中，不会涉及上传至服务器。请放心填写。"},
             {"按钮2", button, 24, 281, 80, 32, "测试连接"},
+            {"标签9", label, 25, 330, 70, 24, "端口"},
+            {"port", editBox, 111, 333, 224, 21, ""},
+            {"标签10", label, 25, 357, 70, 24, "加密方式"},
+            {"security",
+             comboBox,
+             111,
+             360,
+             224,
+             24,
+             "自动",
+             0,
+             {"自动", "STARTTLS", "SSL", "不加密"}},
         }};
+}
+
+// The stored text of each choice of "security", in the order of the choices.
+Text securitySetting(const Text& choice) {
+    const std::pair<const char*, MailSecurity> choices[] = {{"自动", MailSecurity::automatic},
+                                                            {"STARTTLS", MailSecurity::startTls},
+                                                            {"SSL", MailSecurity::implicitTls},
+                                                            {"不加密", MailSecurity::none}};
+    for (const auto& [shown, security] : choices) {
+        if (choice == ansiText(shown)) {
+            return mailSecurityText(security);
+        }
+    }
+    return mailSecurityText(MailSecurity::automatic);
 }
 
 }  // namespace
@@ -46,8 +76,8 @@ SettingsWindow::SettingsWindow() : m_form(settingsWindowDesign()) {
 }
 
 // All five keys are written every time, in this order, whatever the boxes
-// hold, and the window stays open. Success is only claimed when every one of
-// them reached the file.
+// hold, then port and security; the window stays open. Success is only
+// claimed when every one of them reached the file.
 void SettingsWindow::save() {
     const Text email = ansiText("Email");
     bool stored = writeSetting(email, ansiText("smtp"), m_form.controlText(ansiText("smt")));
@@ -56,6 +86,8 @@ void SettingsWindow::save() {
     stored &= writeSetting(email, ansiText("receive"), m_form.controlText(ansiText("rec")));
     stored &=
         writeSetting(ansiText("Ship"), ansiText("Name"), m_form.controlText(ansiText("name")));
+    stored &= storeMailPortAndSecurity(m_form.controlText("port"),
+                                       securitySetting(m_form.controlText("security")));
     if (stored) {
         showMessageBox(ansiText("保存成功。您可以点击测试连接按钮验证填写是否正确。"),
                        ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);
@@ -67,10 +99,19 @@ void SettingsWindow::save() {
 }
 
 // Works on the boxes as typed, never on the stored settings; saves nothing.
+// A port that does not read is said in a box and the window stays open, so
+// that it can be put right.
 void SettingsWindow::testConnection() {
-    sendVerificationMail(m_form.controlText(ansiText("smt")), m_form.controlText(ansiText("账号")),
-                         m_form.controlText(ansiText("密码")), m_form.controlText(ansiText("rec")));
-    m_form.close();
+    StoredMailSettings typed;
+    typed.server = m_form.controlText(ansiText("smt"));
+    typed.user = m_form.controlText(ansiText("账号"));
+    typed.password = m_form.controlText(ansiText("密码"));
+    typed.recipients = m_form.controlText(ansiText("rec"));
+    typed.port = m_form.controlText("port");
+    typed.security = securitySetting(m_form.controlText("security"));
+    if (sendVerificationMail(typed)) {
+        m_form.close();
+    }
 }
 
 void openSettingsWindow() {

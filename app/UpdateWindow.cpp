@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/DownloadFolder.h"
+#include "app/UpdateVersionText.h"
 #include "app/settings/Endpoints.h"
 #include "app/settings/ProgramTexts.h"
 #include "platform/MessageBox.h"
@@ -29,10 +30,6 @@ constexpr unsigned black = 0;
 constexpr int heightWithButtons = 172;
 constexpr int heightWithoutButtons = 134;
 
-// A version text longer than this is shown cut, so that any file fits the
-// label; a version number is far shorter.
-constexpr std::size_t shownVersionBytes = 100;
-
 FormDesign updateWindowDesign() {
     using enum ControlKind;
     return {"update",
@@ -54,22 +51,6 @@ FormDesign updateWindowDesign() {
 
 Text updateAddress(const char* path) {
     return "https://" + endpointHost(updateEndpointKey, builtInUpdateHost) + path;
-}
-
-// At most shownVersionBytes bytes, never half of a double-byte character.
-Text shownVersion(const Text& version) {
-    if (version.size() <= shownVersionBytes) {
-        return version;
-    }
-    std::size_t end = 0;
-    while (end < version.size()) {
-        const std::size_t step = static_cast<unsigned char>(version[end]) >= 0x80 ? 2 : 1;
-        if (end + step > shownVersionBytes) {
-            break;
-        }
-        end += step;
-    }
-    return version.substr(0, end) + ansiText("……");
 }
 
 Text failureText(const DownloadResult& result) {
@@ -148,9 +129,7 @@ void UpdateWindow::created() {
                                  ansiText(offered ? "当前存在最新版本" : "当前没有最新版本"));
         m_form.setControlColour(label1, offered ? red : blue);
         if (const std::optional<Text> second = fetchVersionText()) {
-            m_form.setControlCaption(label2, ansiText("当前您的版本为 ") + version +
-                                                 ansiText(" 。然而，从服务器上获取的最新版本是 ") +
-                                                 shownVersion(*second) + ansiText(" 。"));
+            m_form.setControlCaption(label2, versionDetailText(version, *second));
         }
     }
     if (offered) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "mail/MailOutcome.h"
+
 namespace navoket {
 
 // Mails the change notice for the stored vessel ("Ship"/"Name") with the
-// stored mail settings (section "Email"), over port 25. Shows nothing and
-// reports nothing: a failed connection or a refused mail leaves no trace.
+// stored mail settings (section "Email", port and security included), and
+// says whether it was sent and why not. Shows nothing.
+MailOutcome deliverChangeNotice();
+
+// The same, its outcome left unlooked at.
 void sendChangeNotice();
 
 }  // namespace navoket

@@ -1,17 +1,31 @@
 #include "mail/VerificationMail.h"
 
-#include "mail/MailPort.h"
+#include "mail/MailFailureText.h"
+#include "mail/MailOptions.h"
+#include "mail/MailSettings.h"
 #include "platform/MailSender.h"
 #include "platform/MessageBox.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
+namespace {
+
+const Text& title() {
+    static const Text text = "Navoket";
+    return text;
+}
+
+void showSettingProblem(const MailResult& problem) {
+    showMessageBox(ansiText("无法测试邮箱：") + mailFailureReason(problem) + ansiText("。"),
+                   title(), messageBoxOk | messageBoxIconExclamation);
+}
+
+}  // namespace
 
 void sendVerificationMail(const Text& server, const Text& user, const Text& password,
-                          const Text& recipient) {
-    const Text title = "Navoket";
-    const bool connected = connectMailServer(server, mailPort, user, password);
-    showMessageBox(ansiText("信息状态为") + ansiText(connected ? "真" : "假"), title,
+                          const Text& recipient, int port, MailSecurity security) {
+    const bool connected = connectMailServer(server, port, user, password, security);
+    showMessageBox(ansiText("信息状态为") + ansiText(connected ? "真" : "假"), title(),
                    messageBoxIconInformation);
     // The mail goes out even after a failed connection; the sender then has
     // nothing to send it over and the status is not shown to anyone.
@@ -21,7 +35,23 @@ void sendVerificationMail(const Text& server, const Text& user, const Text& pass
              recipient, user);
     showMessageBox(
         ansiText("如果信息状态正确，那么一封标题为 <Navoket 验证> 的邮件将会发送至您的邮箱。"),
-        title, messageBoxIconInformation);
+        title(), messageBoxIconInformation);
+}
+
+bool sendVerificationMail(const StoredMailSettings& settings) {
+    const std::optional<MailSecurity> security = parseMailSecurity(settings.security);
+    if (!security) {
+        showSettingProblem(MailResult{MailFailure::badSecurity, settings.security});
+        return false;
+    }
+    const std::optional<int> port = parseMailPort(settings.port, *security);
+    if (!port) {
+        showSettingProblem(MailResult{MailFailure::badPort, settings.port});
+        return false;
+    }
+    sendVerificationMail(settings.server, settings.user, settings.password, settings.recipients,
+                         *port, *security);
+    return true;
 }
 
 }  // namespace navoket

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -48,6 +49,7 @@ QPalette::ColorRole textRole(ControlKind kind) {
         case ControlKind::passwordBox:
             return QPalette::Text;
         case ControlKind::button:
+        case ControlKind::comboBox:
             return QPalette::ButtonText;
         default:
             return QPalette::WindowText;
@@ -56,6 +58,16 @@ QPalette::ColorRole textRole(ControlKind kind) {
 
 bool isEditBox(ControlKind kind) {
     return kind == ControlKind::editBox || kind == ControlKind::passwordBox;
+}
+
+// Chooses the entry whose text is the given one; false when there is none.
+bool chooseText(QComboBox* combo, const Text& text) {
+    const int index = combo->findText(toQString(text), Qt::MatchExactly);
+    if (index < 0) {
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    return true;
 }
 
 // A window under a modal window opened after it takes no input.
@@ -70,6 +82,28 @@ bool blockedByModal(const Form* form) {
 // input and the control is shown and enabled.
 bool controlTakesInput(const Form& form, const QWidget* widget) {
     return form.takesInput() && !widget->isHidden() && widget->isEnabledTo(form.window());
+}
+
+QLabel* makeLabel(const QString& text, int height, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // Plain text: program texts such as "<Navoket 验证>" are no markup.
+    label->setTextFormat(Qt::PlainText);
+    // Like a static control, a label breaks its text into lines only where it
+    // has room for a second line; a one-line label whose text runs a pixel or
+    // two past its edge keeps it on one line.
+    label->setWordWrap(height >= 2 * label->fontMetrics().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A drop-down list to choose from, not to type in, its design text chosen.
+QComboBox* makeComboBox(const ControlDesign& design, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    for (const std::string_view choice : design.choices) {
+        combo->addItem(toQString(ansiText(choice)));
+    }
+    chooseText(combo, ansiText(design.text));
+    return combo;
 }
 
 }  // namespace
@@ -98,18 +132,9 @@ void Form::buildControl(const ControlDesign& design) {
     const QString text = toQString(ansiText(design.text));
     Control* raw = control.get();
     switch (design.kind) {
-        case ControlKind::label: {
-            auto* label = new QLabel(text, m_dialog.get());
-            // Plain text: program texts such as "<Navoket 验证>" are no markup.
-            label->setTextFormat(Qt::PlainText);
-            // Like a static control, a label breaks its text into lines only
-            // where it has room for a second line; a one-line label whose text
-            // runs a pixel or two past its edge keeps it on one line.
-            label->setWordWrap(design.height >= 2 * label->fontMetrics().height());
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            control->widget = label;
+        case ControlKind::label:
+            control->widget = makeLabel(text, design.height, m_dialog.get());
             break;
-        }
         case ControlKind::editBox:
         case ControlKind::passwordBox: {
             auto* edit = new QLineEdit(text, m_dialog.get());
@@ -146,6 +171,9 @@ void Form::buildControl(const ControlDesign& design) {
             });
             break;
         }
+        case ControlKind::comboBox:
+            control->widget = makeComboBox(design, m_dialog.get());
+            break;
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
             // stays an empty, frameless area beneath the controls it overlaps.
@@ -322,6 +350,9 @@ void Form::setControlCaption(const Text& control, const Text& caption) {
 
 Text Form::controlText(const Text& control) const {
     const Control* found = find(control);
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        return fromQString(static_cast<QComboBox*>(found->widget)->currentText());
+    }
     if (found == nullptr || !isEditBox(found->kind)) {
         return {};
     }
@@ -330,9 +361,23 @@ Text Form::controlText(const Text& control) const {
 
 void Form::setControlText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found != nullptr && isEditBox(found->kind)) {
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        chooseText(static_cast<QComboBox*>(found->widget), text);
+    } else if (found != nullptr && isEditBox(found->kind)) {
         static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
     }
+}
+
+std::vector<Text> Form::controlChoices(const Text& control) const {
+    const Control* found = find(control);
+    std::vector<Text> choices;
+    if (found != nullptr && found->kind == ControlKind::comboBox) {
+        const auto* combo = static_cast<QComboBox*>(found->widget);
+        for (int i = 0; i < combo->count(); ++i) {
+            choices.push_back(fromQString(combo->itemText(i)));
+        }
+    }
+    return choices;
 }
 
 unsigned Form::controlColour(const Text& control) const {
@@ -428,8 +473,13 @@ bool Form::click(const Text& control) {
 
 bool Form::typeText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind) || !controlTakesInput(*this, found->widget)) {
+    const bool takesText =
+        found != nullptr && (isEditBox(found->kind) || found->kind == ControlKind::comboBox);
+    if (!takesText || !controlTakesInput(*this, found->widget)) {
         return false;
+    }
+    if (found->kind == ControlKind::comboBox) {
+        return chooseText(static_cast<QComboBox*>(found->widget), text);
     }
     static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
     return true;

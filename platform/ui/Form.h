@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Bytes.h"
 #include "platform/ui/FormDesign.h"
@@ -58,9 +59,12 @@ public:
     std::optional<ControlKind> controlKind(const Text& control) const;
     Text controlCaption(const Text& control) const;  // labels and buttons
     void setControlCaption(const Text& control, const Text& caption);
-    Text controlText(const Text& control) const;  // edit boxes
+    // Edit boxes; for a combo box (a drop-down list to choose from) the
+    // chosen text, and setting one of its choices chooses it.
+    Text controlText(const Text& control) const;
     void setControlText(const Text& control, const Text& text);
-    unsigned controlColour(const Text& control) const;  // 0x00BBGGRR
+    std::vector<Text> controlChoices(const Text& control) const;  // combo boxes
+    unsigned controlColour(const Text& control) const;            // 0x00BBGGRR
     void setControlColour(const Text& control, unsigned colour);
     bool controlVisible(const Text& control) const;
     void setControlVisible(const Text& control, bool visible);
@@ -75,8 +79,9 @@ public:
     void setBrowserAddress(const Text& control, const Text& address);
 
     // Input as a user gives it; false when the control cannot take it (not
-    // there, of another kind, hidden or disabled). click returns when the
-    // click handler has returned.
+    // there, of another kind, hidden or disabled, or for a combo box a text
+    // that is none of its choices). click returns when the click handler
+    // has returned.
     bool click(const Text& control);
     bool typeText(const Text& control, const Text& text);
 

@@ -34,10 +34,11 @@ bool controlHas(ControlKind kind, const std::string& prop) {
         return kind == ControlKind::label || kind == ControlKind::button;
     }
     if (prop == "text") {
-        return editBox;
+        return editBox || kind == ControlKind::comboBox;
     }
     if (prop == "colour") {
-        return kind == ControlKind::label || kind == ControlKind::button || editBox;
+        return kind == ControlKind::label || kind == ControlKind::button ||
+               kind == ControlKind::comboBox || editBox;
     }
     if (prop == "visible" || prop == "enabled" || prop == "height") {
         return kind != ControlKind::timer;
@@ -157,6 +158,13 @@ void setEditText(const CallArgs& args, CallReply& reply) {
     }
     if (!controlHas(*kind, "text")) {
         reply.fail("control " + args.text("control") + " is no edit box");
+        return;
+    }
+    // A combo box is set by the text of one of its choices, which chooses it.
+    const std::vector<Text> choices = form->controlChoices(args.text("control"));
+    if (*kind == ControlKind::comboBox &&
+        std::find(choices.begin(), choices.end(), args.text("text")) == choices.end()) {
+        reply.fail("control " + args.text("control") + " has no choice " + args.text("text"));
         return;
     }
     if (!form->typeText(args.text("control"), args.text("text"))) {

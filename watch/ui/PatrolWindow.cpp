@@ -2,6 +2,7 @@
 
 #include "app/settings/Settings.h"
 #include "mail/ChangeNotice.h"
+#include "mail/MailSettings.h"
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -104,9 +105,9 @@ void PatrolWindow::stop() {
     setStatus(ansiText("停止自动巡查成功。"), stoppedColour);
 }
 
+// The stored settings, port and security included.
 void PatrolWindow::sendTestMail() {
-    sendVerificationMail(readSetting("Email", "smtp"), readSetting("Email", "account"),
-                         readSetting("Email", "password"), readSetting("Email", "receive"));
+    sendVerificationMail(readStoredMailSettings());
 }
 
 void PatrolWindow::patrolTick() {
