@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "text/TextSearch.h"
+#include "web/HttpTransport.h"
 
 namespace navoket {
 
@@ -59,6 +60,10 @@ std::optional<WinHttpUrl> crackWinHttpUrl(const Text& url) {
 
 Text winHttpObjectName(const WinHttpUrl& url) {
     return (url.path.empty() ? Text("/") : url.path) + url.extra.substr(0, url.extra.find('#'));
+}
+
+Text winHttpHostHeader(const WinHttpUrl& url) {
+    return hostHeaderValue({url.secure, url.host, url.port, Text()});
 }
 
 }  // namespace navoket

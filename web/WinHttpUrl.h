@@ -24,4 +24,8 @@ std::optional<WinHttpUrl> crackWinHttpUrl(const Text& url);
 // is empty) and the query, without the fragment.
 Text winHttpObjectName(const WinHttpUrl& url);
 
+// "host" or "host:port" for the Host header: the port only when it is not the
+// scheme's own.
+Text winHttpHostHeader(const WinHttpUrl& url);
+
 }  // namespace navoket
