@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include "app/HistoryWindow.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateWindow.h"
 #include "app/settings/ProgramTexts.h"
@@ -46,6 +47,8 @@ FormDesign mainWindowDesign() {
                  "该工具面向外贸企业人员追踪船舶动态的需求。是面向舟程汇览网站无盈利性质的软件。"},
                 {"按钮6", button, 848, 48, 80, 32, "反馈和支持"},
                 {"按钮5", button, 936, 48, 80, 32, "刷新缓存"},
+                // In the free space beside "确认".
+                {"history", button, 399, 10, 80, 30, "历史记录"},
             }};
 }
 
@@ -84,6 +87,7 @@ MainWindow::MainWindow()
     m_form.onClicked(ansiText("按钮2"), [] { openSettingsWindow(); });
     m_form.onClicked(ansiText("按钮1"), [] { openUpdateWindow(); });
     m_form.onClicked(ansiText("按钮3"), [] { openPatrolWindow(); });
+    m_form.onClicked("history", [] { openHistoryWindow(); });
     // "按钮6" ("反馈和支持") has no handler.
 }
 

@@ -42,15 +42,7 @@ FormDesign settingsWindowDesign() {
             {"标签9", label, 25, 330, 70, 24, "端口"},
             {"port", editBox, 111, 333, 224, 21, ""},
             {"标签10", label, 25, 357, 70, 24, "加密方式"},
-            {"security",
-             comboBox,
-             111,
-             360,
-             224,
-             24,
-             "自动",
-             0,
-             {"自动", "STARTTLS", "SSL", "不加密"}},
+            {"security", choice, 111, 360, 224, 24, "自动\nSTARTTLS\nSSL\n不加密"},
         }};
 }
 

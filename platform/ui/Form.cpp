@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -12,23 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/ui/FormControl.h"
 #include "platform/ui/FormDialog.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
-
-struct Form::Control {
-    ControlKind kind = ControlKind::label;
-    QWidget* widget = nullptr;  // owned by the dialog; null for timers
-    QTimer* timer = nullptr;    // owned by the dialog; timers only
-    int period = 0;
-    Text address;
-    std::function<void()> onClick;
-    std::function<void()> onTick;
-    std::function<void(const Text&)> onNavigate;
-};
 
 namespace {
 
@@ -49,7 +38,7 @@ QPalette::ColorRole textRole(ControlKind kind) {
         case ControlKind::passwordBox:
             return QPalette::Text;
         case ControlKind::button:
-        case ControlKind::comboBox:
+        case ControlKind::choice:
             return QPalette::ButtonText;
         default:
             return QPalette::WindowText;
@@ -58,16 +47,6 @@ QPalette::ColorRole textRole(ControlKind kind) {
 
 bool isEditBox(ControlKind kind) {
     return kind == ControlKind::editBox || kind == ControlKind::passwordBox;
-}
-
-// Chooses the entry whose text is the given one; false when there is none.
-bool chooseText(QComboBox* combo, const Text& text) {
-    const int index = combo->findText(toQString(text), Qt::MatchExactly);
-    if (index < 0) {
-        return false;
-    }
-    combo->setCurrentIndex(index);
-    return true;
 }
 
 // A window under a modal window opened after it takes no input.
@@ -96,16 +75,6 @@ QLabel* makeLabel(const QString& text, int height, QWidget* parent) {
     return label;
 }
 
-// A drop-down list to choose from, not to type in, its design text chosen.
-QComboBox* makeComboBox(const ControlDesign& design, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    for (const std::string_view choice : design.choices) {
-        combo->addItem(toQString(ansiText(choice)));
-    }
-    chooseText(combo, ansiText(design.text));
-    return combo;
-}
-
 }  // namespace
 
 Form::Form(const FormDesign& design)
@@ -122,6 +91,12 @@ Form::Form(const FormDesign& design)
 
 Form::~Form() {
     unregisterOpenForm(this);
+    // Widgets may still signal while they go (a table's selection when its
+    // rows go); the controls outlive them here, their handlers do not run.
+    for (auto& [name, control] : m_controls) {
+        control->onChange = nullptr;
+    }
+    m_dialog.reset();
 }
 
 void Form::buildControl(const ControlDesign& design) {
@@ -171,8 +146,10 @@ void Form::buildControl(const ControlDesign& design) {
             });
             break;
         }
-        case ControlKind::comboBox:
-            control->widget = makeComboBox(design, m_dialog.get());
+        case ControlKind::choice:
+        case ControlKind::table:
+        case ControlKind::textPane:
+            control->widget = buildListControl(design, raw);
             break;
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
@@ -230,6 +207,12 @@ void Form::onNavigate(const Text& control, std::function<void(const Text&)> hand
 
 void Form::onClosed(std::function<void()> handler) {
     m_onClosed = std::move(handler);
+}
+
+void Form::onChanged(const Text& control, std::function<void()> handler) {
+    if (Control* found = find(control)) {
+        found->onChange = std::move(handler);
+    }
 }
 
 // The window exists from here on: it is listed, its timers run (their ticks
@@ -350,34 +333,22 @@ void Form::setControlCaption(const Text& control, const Text& caption) {
 
 Text Form::controlText(const Text& control) const {
     const Control* found = find(control);
-    if (found != nullptr && found->kind == ControlKind::comboBox) {
-        return fromQString(static_cast<QComboBox*>(found->widget)->currentText());
-    }
-    if (found == nullptr || !isEditBox(found->kind)) {
+    if (found == nullptr) {
         return {};
     }
-    return fromQString(static_cast<QLineEdit*>(found->widget)->text());
+    if (isEditBox(found->kind)) {
+        return fromQString(static_cast<QLineEdit*>(found->widget)->text());
+    }
+    return listControlText(*found);
 }
 
 void Form::setControlText(const Text& control, const Text& text) {
     Control* found = find(control);
-    if (found != nullptr && found->kind == ControlKind::comboBox) {
-        chooseText(static_cast<QComboBox*>(found->widget), text);
-    } else if (found != nullptr && isEditBox(found->kind)) {
+    if (found != nullptr && isEditBox(found->kind)) {
         static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+    } else if (found != nullptr) {
+        setListControlText(*found, text);
     }
-}
-
-std::vector<Text> Form::controlChoices(const Text& control) const {
-    const Control* found = find(control);
-    std::vector<Text> choices;
-    if (found != nullptr && found->kind == ControlKind::comboBox) {
-        const auto* combo = static_cast<QComboBox*>(found->widget);
-        for (int i = 0; i < combo->count(); ++i) {
-            choices.push_back(fromQString(combo->itemText(i)));
-        }
-    }
-    return choices;
 }
 
 unsigned Form::controlColour(const Text& control) const {
@@ -473,16 +444,14 @@ bool Form::click(const Text& control) {
 
 bool Form::typeText(const Text& control, const Text& text) {
     Control* found = find(control);
-    const bool takesText =
-        found != nullptr && (isEditBox(found->kind) || found->kind == ControlKind::comboBox);
-    if (!takesText || !controlTakesInput(*this, found->widget)) {
+    if (found == nullptr || found->widget == nullptr || !controlTakesInput(*this, found->widget)) {
         return false;
     }
-    if (found->kind == ControlKind::comboBox) {
-        return chooseText(static_cast<QComboBox*>(found->widget), text);
+    if (isEditBox(found->kind)) {
+        static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+        return true;
     }
-    static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
-    return true;
+    return chooseInListControl(*found, text);
 }
 
 QWidget* Form::window() const {

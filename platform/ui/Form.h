@@ -38,6 +38,9 @@ public:
     void onTimer(const Text& control, std::function<void()> handler);
     void onNavigate(const Text& control, std::function<void(const Text& address)> handler);
     void onClosed(std::function<void()> handler);
+    // Another item of a choice chosen, another row of a table selected (by
+    // the user or by the program).
+    void onChanged(const Text& control, std::function<void()> handler);
 
     // Runs the creation handler, then shows the window and returns.
     void open();
@@ -59,11 +62,12 @@ public:
     std::optional<ControlKind> controlKind(const Text& control) const;
     Text controlCaption(const Text& control) const;  // labels and buttons
     void setControlCaption(const Text& control, const Text& caption);
-    // Edit boxes; for a combo box (a drop-down list to choose from) the
-    // chosen text, and setting one of its choices chooses it.
+    // Edit boxes; text panes (lines joined by CR LF); choices (the chosen
+    // item; setting picks the item with that text); tables (read only: the
+    // rows, cells joined by a tab, rows by CR LF).
     Text controlText(const Text& control) const;
     void setControlText(const Text& control, const Text& text);
-    std::vector<Text> controlChoices(const Text& control) const;  // combo boxes
+    std::vector<Text> controlChoices(const Text& control) const;  // the items of a choice
     unsigned controlColour(const Text& control) const;            // 0x00BBGGRR
     void setControlColour(const Text& control, unsigned colour);
     bool controlVisible(const Text& control) const;
@@ -78,10 +82,19 @@ public:
     Text browserAddress(const Text& control) const;
     void setBrowserAddress(const Text& control, const Text& address);
 
+    // Choices and tables. Rows and items count from 0; -1 is none.
+    void setChoiceItems(const Text& control, const std::vector<Text>& items);
+    void setTableRows(const Text& control, std::vector<std::vector<Text>> rows);
+    void setTableColumnWidths(const Text& control, const std::vector<int>& widths);
+    int rowCount(const Text& control) const;
+    int currentRow(const Text& control) const;
+    void setCurrentRow(const Text& control, int row);
+
     // Input as a user gives it; false when the control cannot take it (not
-    // there, of another kind, hidden or disabled, or for a combo box a text
-    // that is none of its choices). click returns when the click handler
-    // has returned.
+    // there, of another kind, hidden or disabled). click returns when the
+    // click handler has returned. typeText types into an edit box, picks the
+    // item of a choice with that text, or selects the row of a table with
+    // that number (from 1), as a click on it would.
     bool click(const Text& control);
     bool typeText(const Text& control, const Text& text);
 
@@ -93,6 +106,11 @@ private:
     Control* find(const Text& control);
     const Control* find(const Text& control) const;
     void buildControl(const ControlDesign& design);
+    // Choices, tables and text panes (FormLists.cpp).
+    QWidget* buildListControl(const ControlDesign& design, Control* control);
+    static Text listControlText(const Control& control);
+    static void setListControlText(Control& control, const Text& text);
+    static bool chooseInListControl(Control& control, const Text& text);
     void begin();
     void finish();
 

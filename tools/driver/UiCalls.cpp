@@ -34,11 +34,12 @@ bool controlHas(ControlKind kind, const std::string& prop) {
         return kind == ControlKind::label || kind == ControlKind::button;
     }
     if (prop == "text") {
-        return editBox || kind == ControlKind::comboBox;
+        return editBox || kind == ControlKind::choice || kind == ControlKind::table ||
+               kind == ControlKind::textPane;
     }
     if (prop == "colour") {
         return kind == ControlKind::label || kind == ControlKind::button ||
-               kind == ControlKind::comboBox || editBox;
+               kind == ControlKind::choice || editBox;
     }
     if (prop == "visible" || prop == "enabled" || prop == "height") {
         return kind != ControlKind::timer;
@@ -156,13 +157,14 @@ void setEditText(const CallArgs& args, CallReply& reply) {
     if (!kind) {
         return;
     }
-    if (!controlHas(*kind, "text")) {
+    // Edit boxes take typed text, choices an item, tables a row number.
+    if (!controlHas(*kind, "text") || *kind == ControlKind::textPane) {
         reply.fail("control " + args.text("control") + " is no edit box");
         return;
     }
-    // A combo box is set by the text of one of its choices, which chooses it.
+    // A choice is set by the text of one of its items, which chooses it.
     const std::vector<Text> choices = form->controlChoices(args.text("control"));
-    if (*kind == ControlKind::comboBox &&
+    if (*kind == ControlKind::choice &&
         std::find(choices.begin(), choices.end(), args.text("text")) == choices.end()) {
         reply.fail("control " + args.text("control") + " has no choice " + args.text("text"));
         return;

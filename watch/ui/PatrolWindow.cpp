@@ -10,6 +10,7 @@
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
 #include "watch/VesselDigest.h"
+#include "watch/ui/ChangesWindow.h"
 
 namespace navoket {
 namespace {
@@ -42,8 +43,13 @@ FormDesign patrolWindowDesign() {
                 {"按钮3", button, 16, 168, 104, 32, "刷新存储缓存"},
                 {"标签5", label, 144, 176, 216, 40, "状态：等待开始。"},
                 {"时钟1", timer, 200, 40, 26, 26, "", 0},
+                // Below the others, hidden until there is a change to show.
+                {"diff", button, 16, 222, 104, 32, "查看变动"},
             }};
 }
+
+// The window's height once "diff" shows: the designed margin below it.
+constexpr int heightWithChanges = 287;
 
 const Text& title() {
     static const Text text = "Navoket";
@@ -59,6 +65,15 @@ PatrolWindow::PatrolWindow() : m_form(patrolWindowDesign()) {
     m_form.onClicked(ansiText("按钮1"), [this] { sendTestMail(); });
     m_form.onClicked(ansiText("按钮3"), [] { refreshBaseline(RefreshCaller::patrolWindow); });
     m_form.onTimer(ansiText("时钟1"), [this] { patrolTick(); });
+    m_form.onClicked("diff", [this] { openChangesWindow(m_changeBefore, m_changeAfter); });
+    m_form.setControlVisible("diff", false);
+}
+
+void PatrolWindow::offerChanges(const Text& beforeBlock, const Text& afterBlock) {
+    m_changeBefore = beforeBlock;
+    m_changeAfter = afterBlock;
+    m_form.setControlVisible("diff", true);
+    m_form.setHeight(heightWithChanges);
 }
 
 // The recipient box only shows where notices go; nothing reads it back.

@@ -21,6 +21,10 @@ public:
     // One check: what the timer runs at each tick.
     void patrolTick();
 
+    // Shows the button "查看变动" ("diff"), which opens the changes window for
+    // the two blocks; the window grows to hold it.
+    void offerChanges(const Text& beforeBlock, const Text& afterBlock);
+
 private:
     void created();
     void start();
@@ -30,6 +34,8 @@ private:
     void setStatus(const Text& text, unsigned colour);
 
     Form m_form;
+    Text m_changeBefore;
+    Text m_changeAfter;
 };
 
 // What the main window's "自动巡查" button does.
