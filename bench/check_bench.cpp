@@ -27,10 +27,9 @@ namespace {
 class ScheduleSiteProcess {
 public:
     ScheduleSiteProcess() {
-        // This file lives in bench/ of the source tree; the stand-in beside it.
-        const std::string script = (std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                    "tools/schedule-site/schedule_site.py")
-                                       .string();
+        // The build names the source tree: __FILE__ may be relative to the
+        // build folder (ccache's base_dir rewrites it).
+        const std::string script = NAVOKET_SOURCE_DIR "/tools/schedule-site/schedule_site.py";
         int fds[2];
         if (pipe(fds) != 0) {
             return;

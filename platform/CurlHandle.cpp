@@ -1,5 +1,6 @@
 #include "platform/CurlHandle.h"
 
+#include <memory>
 #include <mutex>
 
 namespace navoket {
@@ -13,16 +14,34 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct EasyCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// A handle whose owner has gone, reset to libcurl's defaults, kept for the
+// thread's next transfer: making and freeing a handle for every transfer costs
+// more than a small exchange on loopback. A reset keeps no option, header list
+// or callback of the transfer before; what it does keep (TLS sessions, for
+// connections made with the very same TLS settings) the Windows stacks keep
+// process-wide too.
+thread_local std::unique_ptr<CURL, EasyCleanup> spareHandle;
+
 }  // namespace
 
 CurlHandle::CurlHandle() {
     initialiseCurlOnce();
-    m_handle = curl_easy_init();
+    m_handle = spareHandle ? spareHandle.release() : curl_easy_init();
 }
 
 CurlHandle::~CurlHandle() {
     if (m_handle != nullptr) {
-        curl_easy_cleanup(m_handle);
+        // The reset comes first: the handle points at the list freed below.
+        curl_easy_reset(m_handle);
+        if (spareHandle) {
+            curl_easy_cleanup(m_handle);
+        } else {
+            spareHandle.reset(m_handle);
+        }
     }
     curl_slist_free_all(m_headers);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CurlHandle.h"
+#include "platform/CurlTransfer.h"
 #include "platform/TestTrust.h"
 
 namespace navoket {
@@ -167,9 +168,11 @@ HttpReadResult readHttpFile(const Text& url, const HttpReadOptions& options) {
     }
     ReadState state{options, result, easy.get()};
     configure(easy.get(), url, options, state);
-    const CURLcode code = curl_easy_perform(easy.get());
+    // Watches the thread's stop token, so that closing the window that waits
+    // ends the read at once.
+    const CurlTransferEnd end = runCurlTransfer(easy.get());
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.status);
-    result.failure = failureOf(code, state);
+    result.failure = end.cancelled ? HttpReadFailure::cancelled : failureOf(end.code, state);
     if (result.failure != HttpReadFailure::none) {
         result.body.clear();
     }

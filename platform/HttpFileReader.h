@@ -21,7 +21,7 @@ enum class HttpReadFailure {
     tooLarge,         // more body bytes than the reader's cap
     errorStatus,      // a reply other than 2xx where only success is accepted
     sinkFailed,       // the caller's sink refused the bytes (disk full, …)
-    cancelled,        // the caller's progress callback asked to stop
+    cancelled,        // the progress callback or the thread's stop token asked to stop
 };
 
 struct HttpReadOptions {
@@ -59,7 +59,9 @@ struct HttpReadResult {
 
 // The window runtime's HTTP file reader: one GET of the address (http or https;
 // certificates are verified), the reply body whatever the status, bounded in
-// size and time. Safe to call from several threads at once.
+// size and time. Ends at once with cancelled when the calling thread's stop
+// token (currentStopToken()) is requested. Safe to call from several threads
+// at once.
 HttpReadResult readHttpFile(const Text& url, const HttpReadOptions& options = {});
 
 // The reader as the program's code sees it: the body bytes whatever the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 namespace navoket {
@@ -15,10 +14,7 @@ unsigned char asciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
-bool matchesAt(std::string_view text, std::size_t at, std::string_view needle, bool ignoreCase) {
-    if (!ignoreCase) {
-        return text.compare(at, needle.size(), needle) == 0;
-    }
+bool matchesIgnoringCase(std::string_view text, std::size_t at, std::string_view needle) {
     for (std::size_t i = 0; i < needle.size(); ++i) {
         if (asciiLower(static_cast<unsigned char>(text[at + i])) !=
             asciiLower(static_cast<unsigned char>(needle[i]))) {
@@ -32,35 +28,84 @@ std::size_t charLength(unsigned char lead) {
     return lead >= 0x80 ? 2 : 1;
 }
 
-// Moves a scan position on with the two-byte step until it reaches `target`;
-// it ends on `target` or, when `target` is a trail byte, one past it. Runs of
-// ASCII bytes, where every byte starts a character, are crossed eight at a time.
-std::size_t walkTo(std::string_view text, std::size_t at, std::size_t target) {
+// Whether the scan with the two-byte step, known to land on `anchor`, lands
+// on `at` (anchor <= at). The byte just before a run of bytes of 0x80 and
+// above always ends a character (it is an ASCII character or the trail of a
+// lead byte before it), so the scan lands on the run's first byte and crosses
+// the run two bytes at a time: only the run in front of `at` is looked at.
+bool landsOn(const unsigned char* data, std::size_t anchor, std::size_t at) {
+    std::size_t runStart = at;
+    while (runStart > anchor && data[runStart - 1] >= 0x80) {
+        --runStart;
+    }
+    return (at - runStart) % 2 == 0;
+}
+
+// The scan: `nextCandidate` proposes each place a match may start, landsOn
+// says whether the scan steps on it, `matches` whether the needle is there.
+// Every place the scan is known to land on becomes the next anchor, so no
+// byte is walked back over twice.
+template <typename NextCandidate, typename Matches>
+int scanCandidates(std::string_view text, std::size_t from, std::size_t end, std::size_t needleSize,
+                   bool wantLast, NextCandidate nextCandidate, Matches matches) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    while (at < target) {
-        if (data[at] >= 0x80) {
-            at += 2;
+    int found = -1;
+    std::size_t anchor = from;
+    while (anchor < end && needleSize <= end - anchor) {
+        const std::size_t candidate = nextCandidate(anchor);
+        if (candidate == std::string_view::npos) {
+            break;
+        }
+        if (!landsOn(data, anchor, candidate)) {
+            // The scan stepped from the lead byte before it to the byte after it.
+            anchor = candidate + 1;
             continue;
         }
-        while (at + 8 <= target) {
-            std::uint64_t word;
-            std::memcpy(&word, data + at, sizeof word);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
+        if (matches(candidate)) {
+            found = static_cast<int>(candidate) + 1;
+            if (!wantLast) {
+                return found;
             }
-            at += 8;
         }
-        while (at < target && data[at] < 0x80) {
-            ++at;
-        }
+        anchor = candidate + charLength(data[candidate]);
     }
-    return at;
+    return found;
+}
+
+// Without case folding memmem finds each candidate, which is then a match.
+int scanExact(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
+              bool wantLast) {
+    const auto next = [&](std::size_t at) {
+        const void* hit = memmem(text.data() + at, end - at, needle.data(), needle.size());
+        return hit == nullptr
+                   ? std::string_view::npos
+                   : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    };
+    return scanCandidates(text, from, end, needle.size(), wantLast, next,
+                          [](std::size_t) { return true; });
+}
+
+// With case folding a candidate is a byte that folds to the needle's first.
+int scanFolded(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
+               bool wantLast) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char first = asciiLower(static_cast<unsigned char>(needle[0]));
+    const std::size_t last = end - needle.size();
+    const auto next = [&](std::size_t at) {
+        for (; at <= last; ++at) {
+            if (asciiLower(data[at]) == first) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    };
+    return scanCandidates(text, from, end, needle.size(), wantLast, next,
+                          [&](std::size_t at) { return matchesIgnoringCase(text, at, needle); });
 }
 
 // Walks text[from, end) with the two-byte step of code page 936 lead bytes, so
 // that a match never begins on a trail byte. Returns the 1-based position of
 // the first (or, with wantLast, the last) match lying wholly before `end`.
-// Candidates come from memmem; the walk then says whether the scan lands on them.
 int scan(std::string_view text, std::size_t from, std::size_t end, std::string_view needle,
          bool ignoreCase, bool wantLast) {
     if (from >= end) {
@@ -69,29 +114,8 @@ int scan(std::string_view text, std::size_t from, std::size_t end, std::string_v
     if (needle.empty()) {
         return 1;
     }
-    int found = -1;
-    std::size_t at = from;
-    while (at < end && needle.size() <= end - at) {
-        std::size_t candidate = at;
-        if (!ignoreCase) {
-            const void* hit = memmem(text.data() + at, end - at, needle.data(), needle.size());
-            if (hit == nullptr) {
-                break;
-            }
-            candidate = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-            at = walkTo(text, at, candidate);
-        }
-        if (at == candidate && matchesAt(text, at, needle, ignoreCase)) {
-            found = static_cast<int>(at) + 1;
-            if (!wantLast) {
-                return found;
-            }
-        }
-        if (at == candidate) {
-            at += charLength(static_cast<unsigned char>(text[at]));
-        }
-    }
-    return found;
+    return ignoreCase ? scanFolded(text, from, end, needle, wantLast)
+                      : scanExact(text, from, end, needle, wantLast);
 }
 
 // The last match inside the first `limit` bytes of the text.

@@ -1,12 +1,15 @@
 #include "watch/VesselDigest.h"
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/settings/ProgramTexts.h"
 #include "platform/Md5.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"
+#include "watch/WebFailureText.h"
 #include "web/WebRequestInet.h"
 
 namespace navoket {
@@ -32,33 +35,36 @@ VesselFetch fetchVesselDigest(const Text& vesselName) {
     options.postText = "vessel=" + vesselName;
     InetOutcome outcome;
     options.outcome = &outcome;
-    const Text page = bytesToText(webRequestInet(programTexts().dataPageUrl, options));
+    Text page = webRequestInet(programTexts().dataPageUrl, options);
+    // The page as a text: its bytes up to the first zero byte, cut in place.
+    page.resize(std::strlen(page.c_str()));
 
     // An incomplete exchange has no trustworthy block, whatever came of the body.
     if (!outcome.replied) {
         Text failure = ansiText("无法连接船期网站");
-        if (!outcome.failure.empty()) {
-            failure += ansiText("（") + outcome.failure + ansiText("）");
+        if (outcome.failure.failed()) {
+            failure += ansiText("（") + webFailureText(outcome.failure) + ansiText("）");
         }
         return failedFetch(outcome.status, std::move(failure));
     }
 
-    // textBetween gives the empty text both for a missing marker and for an
-    // empty block; the markers are looked for first, with the same searches,
-    // so that only a page that really holds a block yields a digest.
-    const Text startMarker = blockStartMarker;
+    // The cut between the markers, made from the searches that textBetween
+    // makes, so that a missing marker and an empty block can be told apart.
+    const std::string_view startMarker = blockStartMarker;
     const int startAt = searchForward(page, startMarker);
     if (startAt == -1) {
         return failedFetch(outcome.status, ansiText("船期网站的回复中没有该船的船期数据"));
     }
-    if (searchForward(page, blockEndMarker, startAt + static_cast<int>(startMarker.size())) == -1) {
+    const int blockAt = startAt + static_cast<int>(startMarker.size());
+    const int endAt = searchForward(page, blockEndMarker, blockAt);
+    if (endAt == -1) {
         return failedFetch(outcome.status, ansiText("船期网站的回复中船期数据不完整"));
     }
 
     VesselFetch fetch;
     fetch.hasBlock = true;
     fetch.status = outcome.status;
-    fetch.block = utf8ToAnsi(textBetween(page, blockStartMarker, blockEndMarker));
+    fetch.block = utf8ToAnsi(middleBytes(page, blockAt, endAt - blockAt));
     fetch.digest = md5Hex(fetch.block);
     return fetch;
 }

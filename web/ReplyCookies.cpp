@@ -1,15 +1,19 @@
 #include "web/ReplyCookies.h"
 
-#include <cstddef>
-
 #include "text/TextSearch.h"
 #include "web/BlockLines.h"
+#include "web/Cookies.h"
+#include "web/HeaderRules.h"
 #include "web/Trim.h"
 
 namespace navoket {
 
 Text collectReplyCookies(const Text& headerBlock) {
     Text cookies;
+    // A cookie line holds "Set-Cookie" exactly; without it there is none.
+    if (headerBlock.find("Set-Cookie") == Text::npos) {
+        return cookies;
+    }
     forEachBlockLine(headerBlock, [&cookies](const Text& line) {
         if (textBefore(line, ": ") != "Set-Cookie") {
             return true;
@@ -19,10 +23,7 @@ Text collectReplyCookies(const Text& headerBlock) {
             cookie = textBetween(line, "Set-Cookie:", ";");
         } else {
             cookie = line;
-            for (int at = searchForward(cookie, "Set-Cookie:", 1, true); at != -1;
-                 at = searchForward(cookie, "Set-Cookie:", at, true)) {
-                cookie.erase(static_cast<std::size_t>(at) - 1, 11);
-            }
+            removeEveryIgnoringCase(cookie, "Set-Cookie:");
         }
         cookies += trimText(cookie) + "; ";
         return true;
@@ -31,6 +32,15 @@ Text collectReplyCookies(const Text& headerBlock) {
         cookies.resize(cookies.size() - 2);
     }
     return cookies;
+}
+
+Text receivedCookieSet(const Text& headerBlock, Text* sendCookies, bool merge) {
+    Text received = collectReplyCookies(headerBlock);
+    if (merge && sendCookies != nullptr) {
+        mergeCookies(*sendCookies, received);
+        return *sendCookies;
+    }
+    return received;
 }
 
 }  // namespace navoket

@@ -10,4 +10,9 @@ namespace navoket {
 // or, without ";", the line with every "Set-Cookie:" removed, trimmed.
 Text collectReplyCookies(const Text& headerBlock);
 
+// The received-cookies output of a request: the reply's cookies, or, when
+// merge holds, their merge into *sendCookies, which then holds the merged set
+// too. Each request decides itself when it merges.
+Text receivedCookieSet(const Text& headerBlock, Text* sendCookies, bool merge);
+
 }  // namespace navoket

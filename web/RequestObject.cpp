@@ -5,6 +5,7 @@
 #include "text/TextSearch.h"
 #include "web/BlockLines.h"
 #include "web/CharsetText.h"
+#include "web/HeaderRules.h"
 #include "web/Headers.h"
 #include "web/WinHttpExchange.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr const char* defaultUserAgent =
     "Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";
-
-bool sameName(const Text& a, const Text& b) {
-    return a.size() == b.size() && searchForward(a, b, 1, true) == 1;
-}
 
 // RFC 9110 5.6.2: a token; anything else would break the request line or head.
 bool isToken(const Text& text) {
@@ -63,7 +60,7 @@ bool RequestObject::setTimeouts(int resolve, int connect, int send, int receive)
         }
     }
     // libcurl bounds name resolution and connecting together.
-    m_timeouts = {winHttpTimeout(connect), winHttpTimeout(receive)};
+    m_bounds = winHttpBounds(connect, receive);
     return true;
 }
 
@@ -72,16 +69,16 @@ bool RequestObject::setProxy(int setting, const Text& server, const Text& bypass
         return false;
     }
     if (setting != proxySettingProxy) {
-        m_proxy = InetProxy();
+        m_proxy = ProxyRoute();
         return setting == proxySettingDefault || setting == proxySettingDirect;
     }
     if (server.empty()) {
         return false;
     }
-    InetProxy proxy;
-    proxy.kind = InetProxyKind::http;
+    ProxyRoute proxy;
+    proxy.kind = ProxyKind::http;
     proxy.address = server;
-    if (searchForward(server, "http=", 1, true) == 1) {
+    if (startsWithIgnoringCase(server, "http=")) {
         proxy.address = server.substr(5);
         proxy.httpOnly = true;
     }
@@ -99,8 +96,8 @@ bool RequestObject::open(const Text& method, const Text& url, bool) {
     m_url = *cracked;
     // WinHttp opens the request with the accept type "*/*".
     m_headers = {{"Accept", "*/*"}};
-    m_serverCredentials = InetCredentials();
-    m_proxyCredentials = InetCredentials();
+    m_serverCredentials = Credentials();
+    m_proxyCredentials = Credentials();
     m_reply.reset();
     return true;
 }
@@ -122,9 +119,9 @@ bool RequestObject::setCredentials(const Text& user, const Text& password, int f
     if (!m_opened || (flags != credentialsForServer && flags != credentialsForProxy)) {
         return false;
     }
-    InetCredentials& credentials =
+    Credentials& credentials =
         flags == credentialsForServer ? m_serverCredentials : m_proxyCredentials;
-    credentials = {InetAuthMode::onChallenge, user, password};
+    credentials = {AuthMode::onChallenge, user, password};
     return true;
 }
 
@@ -133,7 +130,7 @@ bool RequestObject::setRequestHeader(const Text& name, const Text& value) {
         return false;
     }
     for (auto& header : m_headers) {
-        if (sameName(header.first, name)) {
+        if (equalsIgnoringCase(header.first, name)) {
             header.second = value;
             return true;
         }
@@ -153,7 +150,7 @@ bool RequestObject::send(const Bytes& body) {
     bool hasAgent = false;
     for (const auto& [name, value] : m_headers) {
         request.headerLines.push_back(name + ": " + value);
-        hasAgent = hasAgent || sameName(name, "User-Agent");
+        hasAgent = hasAgent || equalsIgnoringCase(name, "User-Agent");
     }
     if (!hasAgent) {
         request.headerLines.push_back(Text("User-Agent: ") + defaultUserAgent);
@@ -164,10 +161,10 @@ bool RequestObject::send(const Bytes& body) {
     request.proxy = m_proxy;
     request.serverCredentials = m_serverCredentials;
     request.proxyCredentials = m_proxyCredentials;
-    request.timeouts = m_timeouts;
+    request.bounds = m_bounds;
     request.followRedirects = option(optionEnableRedirects) != 0;
     request.httpsToHttpRedirects = option(optionEnableHttpsToHttpRedirects) != 0;
-    InetHopResult reply = performWinHttpExchange(request);
+    TransportReply reply = performWinHttpExchange(request);
     if (!reply.complete) {
         return false;
     }
@@ -213,7 +210,7 @@ Text RequestObject::getAllResponseHeaders() const {
 std::optional<Text> RequestObject::headerValueOf(const Text& name) const {
     std::optional<Text> value;
     forEachBlockLine(getAllResponseHeaders(), [&](const Text& line) {
-        if (sameName(headerName(line), name)) {
+        if (equalsIgnoringCase(headerName(line), name)) {
             value = headerValue(line);
         }
         return !value;

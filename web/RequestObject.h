@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/Bytes.h"
-#include "web/InetTransport.h"
+#include "web/HttpTransport.h"
+#include "web/WinHttpExchange.h"
 #include "web/WinHttpUrl.h"
 
 namespace navoket {
@@ -79,10 +80,10 @@ private:
 
     std::optional<Text> headerValueOf(const Text& name) const;
 
-    InetTimeouts m_timeouts{std::chrono::milliseconds(60000), std::chrono::milliseconds(30000)};
-    InetProxy m_proxy;
-    InetCredentials m_serverCredentials;
-    InetCredentials m_proxyCredentials;
+    TransferBounds m_bounds = winHttpBounds(60000, 30000);
+    ProxyRoute m_proxy;
+    Credentials m_serverCredentials;
+    Credentials m_proxyCredentials;
     std::map<int, long> m_options{{optionSslErrorIgnoreFlags, 0},
                                   {optionEnableRedirects, 1},
                                   {optionEnableHttpsToHttpRedirects, 0}};

@@ -53,9 +53,10 @@ int leadingNumber(const Text& text) {
     return static_cast<int>(value);
 }
 
-}  // namespace
-
-Text splitUrl(const Text& url, bool keepPort) {
+// The host with any port, in lower case: what follows the scheme prefix up to
+// the next "/". The first occurrence of the prefix counts, even one inside
+// the query.
+Text authorityOf(const Text& url) {
     Text work = lowerCase(url);
     if (work.empty() || work.back() != '/') {
         work += '/';
@@ -67,30 +68,52 @@ Text splitUrl(const Text& url, bool keepPort) {
             work = prefix + work;
         }
     }
-    // The first occurrence of the prefix counts, even one inside the query.
-    const Text authority = textBetween(work, prefix, "/");
-    if (keepPort || searchForward(authority, ":") == -1) {
-        return authority;
-    }
-    return textBefore(authority, ":");
+    return textBetween(work, prefix, "/");
 }
 
-int urlPort(const Text& url) {
-    const Text hostAndPort = splitUrl(url, true);
-    const int colon = searchBackward(hostAndPort, ":");
+Text hostOf(const Text& authority) {
+    return searchForward(authority, ":") == -1 ? authority : textBefore(authority, ":");
+}
+
+int portOf(const Text& url, const Text& authority) {
+    const int colon = searchBackward(authority, ":");
     if (colon == -1) {
-        return lowerCase(url).compare(0, 5, "https") == 0 ? 443 : 80;
+        return lowerCase(url.substr(0, 5)) == "https" ? 443 : 80;
     }
-    return leadingNumber(hostAndPort.substr(static_cast<std::size_t>(colon)));
+    return leadingNumber(authority.substr(static_cast<std::size_t>(colon)));
 }
 
-Text urlPath(const Text& url) {
-    const int host = searchForward(url, splitUrl(url), 1, true);
-    const int slash = searchForward(url, "/", host == -1 ? 1 : host);
+Text pathOf(const Text& url, const Text& host) {
+    const int at = searchForward(url, host, 1, true);
+    const int slash = searchForward(url, "/", at == -1 ? 1 : at);
     if (slash == -1) {
         return "/";
     }
     return url.substr(static_cast<std::size_t>(slash) - 1);
+}
+
+}  // namespace
+
+Text splitUrl(const Text& url, bool keepPort) {
+    const Text authority = authorityOf(url);
+    return keepPort ? authority : hostOf(authority);
+}
+
+int urlPort(const Text& url) {
+    return portOf(url, authorityOf(url));
+}
+
+Text urlPath(const Text& url) {
+    return pathOf(url, splitUrl(url));
+}
+
+UrlParts urlParts(const Text& url) {
+    const Text authority = authorityOf(url);
+    UrlParts parts;
+    parts.host = hostOf(authority);
+    parts.port = portOf(url, authority);
+    parts.path = pathOf(url, parts.host);
+    return parts;
 }
 
 }  // namespace navoket

@@ -16,4 +16,12 @@ int urlPort(const Text& url);
 // The path with query (case unchanged), or "/".
 Text urlPath(const Text& url);
 
+// splitUrl, urlPort and urlPath of one address, taken apart once.
+struct UrlParts {
+    Text host;
+    int port = 80;
+    Text path;
+};
+UrlParts urlParts(const Text& url);
+
 }  // namespace navoket

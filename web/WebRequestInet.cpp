@@ -1,18 +1,18 @@
 #include "web/WebRequestInet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "text/CodePageText.h"
 #include "text/TextSearch.h"
 #include "web/BlockLines.h"
-#include "web/Cookies.h"
+#include "web/CookieJar.h"
+#include "web/HeaderRules.h"
 #include "web/Headers.h"
-#include "web/InetCookieStore.h"
-#include "web/InetTransport.h"
-#include "web/RedirectRules.h"
+#include "web/HttpTransport.h"
+#include "web/RedirectChain.h"
 #include "web/ReplyCookies.h"
 #include "web/RequestMethodTable.h"
 #include "web/Trim.h"
@@ -27,19 +27,6 @@ constexpr std::string_view DefaultUserAgent = "Mozilla/4.0 (compatible; MSIE 9.0
 constexpr std::size_t responseHeaderBufferSize = 5000;
 constexpr int redirectLimit = 20;
 
-bool startsWithIgnoringCase(const Text& text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           searchForward(text.substr(0, prefix.size()), prefix, 1, true) == 1;
-}
-
-bool equalsIgnoringCase(const Text& text, std::string_view other) {
-    return text.size() == other.size() && startsWithIgnoringCase(text, other);
-}
-
-bool containsIgnoringCase(const Text& text, std::string_view needle) {
-    return searchForward(text, needle, 1, true) != -1;
-}
-
 Text chooseAgent(const Text& block) {
     if (!containsIgnoringCase(block, "User-Agent:")) {
         return Text(DefaultUserAgent);
@@ -48,87 +35,82 @@ Text chooseAgent(const Text& block) {
     return agent.empty() ? headerValue(block) : agent;
 }
 
-InetProxy chooseProxy(const Text& proxy, bool socksProxy, bool secure) {
-    InetProxy result;
+ProxyRoute chooseProxy(const Text& proxy, bool socksProxy, bool secure) {
+    ProxyRoute route;
     if (proxy.empty()) {
-        return result;
+        return route;
     }
-    result.address = proxy;
+    route.address = proxy;
     if (socksProxy) {
-        result.kind = InetProxyKind::socks4;  // "SOCKS=" + proxy: every scheme
+        route.kind = ProxyKind::socks4;  // "SOCKS=" + proxy: every scheme
     } else {
-        result.kind = InetProxyKind::http;
-        result.httpOnly = !secure;  // "http=" + proxy for a plain request
+        route.kind = ProxyKind::http;
+        route.httpOnly = !secure;  // "http=" + proxy for a plain request
     }
-    return result;
+    return route;
 }
 
+// The lines a block lacks, each appended behind a line break; an empty block
+// starts as the Accept line.
 void completeHeaderBlock(Text& block, const Text& url, int method) {
+    const Text referer = "Referer: " + url;
+    const DefaultHeader defaults[] = {
+        {"Accept:", "Accept: */*"},
+        {"Referer:", referer},
+        {"Accept-Language:", "Accept-Language: zh-cn"},
+        {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
+    };
     if (block.empty()) {
         block = "Accept: */*";
     }
-    if (!containsIgnoringCase(block, "Accept:")) {
-        block += "\r\nAccept: */*";
-    }
-    if (!containsIgnoringCase(block, "Referer:")) {
-        block += "\r\nReferer: " + url;
-    }
-    if (!containsIgnoringCase(block, "Accept-Language:")) {
-        block += "\r\nAccept-Language: zh-cn";
-    }
-    if (method == 1 && !containsIgnoringCase(block, "Content-Type:")) {
-        block += "\r\nContent-Type: application/x-www-form-urlencoded";
-    }
+    appendMissingHeaders(block, defaults, method, LineJoin::breakBefore);
 }
 
 // The lines of the block as they go on the wire. WinINet keeps one User-Agent
 // header, so a User-Agent line of the block goes into the single line that
-// carries the chosen agent. Lines without a name cannot be sent; a line with an
-// empty value is written in libcurl's "Name;" form so that it is sent, not
-// taken as the removal of a header.
+// carries the chosen agent. Lines without a name cannot be sent.
 std::vector<Text> blockLines(const Text& block) {
     std::vector<Text> lines;
     std::size_t from = 0;
     while (from < block.size()) {
-        std::size_t end = block.find_first_of("\r\n", from);
-        if (end == Text::npos) {
-            end = block.size();
-        }
+        const auto lineEnd =
+            std::find_if(block.begin() + static_cast<std::ptrdiff_t>(from), block.end(),
+                         [](char c) { return c == '\r' || c == '\n'; });
+        const auto end = static_cast<std::size_t>(lineEnd - block.begin());
         const Text line = block.substr(from, end - from);
         from = end + 1;
-        const std::size_t colon = line.find(':');
-        if (colon == Text::npos || headerName(line).empty()) {
-            continue;
-        }
-        if (equalsIgnoringCase(headerName(line), "User-Agent")) {
-            continue;
-        }
-        if (trimText(line.substr(colon + 1)).find_first_not_of(" \t") == Text::npos) {
-            lines.push_back(line.substr(0, colon) + ";");
-        } else {
-            lines.push_back(line);
+        const Text name = headerName(line);
+        if (!name.empty() && !equalsIgnoringCase(name, "User-Agent")) {
+            lines.push_back(wireHeaderLine(line));
         }
     }
     return lines;
 }
 
-struct Target {
-    bool secure = false;
-    Text host;
-    int port = 80;
-    Text path;
-};
-
-Target targetOf(const Text& url) {
-    Target target;
-    target.secure = startsWithIgnoringCase(url, "https://");
-    target.host = splitUrl(url);
-    target.port = urlPort(url);
-    // Port 0 is WinINet's INTERNET_INVALID_PORT_NUMBER: the service's default port.
-    if (target.port == 0) {
-        target.port = target.secure ? 443 : 80;
+// The body that goes with a method other than GET: postBytes, or the bytes of
+// postText, which the caller's postBytes then receive.
+Bytes requestBody(const InetRequestOptions& options, int method) {
+    if (method == 0) {
+        return {};
     }
-    target.path = urlPath(url);
+    if (options.postBytes != nullptr && !options.postBytes->empty()) {
+        return *options.postBytes;
+    }
+    Bytes body = bytesToText(options.postText);
+    if (options.postBytes != nullptr) {
+        *options.postBytes = body;
+    }
+    return body;
+}
+
+HopTarget targetOf(const Text& url) {
+    UrlParts parts = urlParts(url);
+    HopTarget target;
+    target.secure = startsWithIgnoringCase(url, "https://");
+    target.host = std::move(parts.host);
+    // Port 0 is WinINet's INTERNET_INVALID_PORT_NUMBER: the service's default port.
+    target.port = parts.port != 0 ? parts.port : (target.secure ? 443 : 80);
+    target.target = std::move(parts.path);
     return target;
 }
 
@@ -136,113 +118,84 @@ Text pathWithoutQuery(const Text& path) {
     return path.substr(0, path.find_first_of("?#"));
 }
 
-void storeReplyCookies(const Text& headerBlock, const Target& target) {
+// Whether a line's name, trimmed of blanks and full-width spaces (A1 A1), may
+// be Set-Cookie in any case: the first byte past those is an "s".
+bool mayBeSetCookie(const Text& line) {
+    const std::size_t first = line.find_first_not_of(" \xA1");
+    return first != Text::npos && (line[first] == 's' || line[first] == 'S');
+}
+
+void storeReplyCookies(const Text& headerBlock, const HopTarget& target) {
     forEachBlockLine(headerBlock, [&target](const Text& line) {
         const std::size_t colon = line.find(':');
-        if (colon != Text::npos && equalsIgnoringCase(headerName(line), "Set-Cookie")) {
-            InetCookieStore::instance().store(trimText(line.substr(colon + 1)), target.host,
-                                              pathWithoutQuery(target.path));
+        if (colon != Text::npos && mayBeSetCookie(line) &&
+            equalsIgnoringCase(headerName(line), "Set-Cookie")) {
+            CookieJar::instance().store(trimText(line.substr(colon + 1)), target.host,
+                                        pathWithoutQuery(target.target));
         }
         return true;
     });
 }
 
-}  // namespace
+// What every hop of one call shares.
+struct InetCall {
+    Text agent;  // on one header line: it ends at a line break
+    std::vector<Text> lines;
+    ProxyRoute proxy;
+    bool useCookieJar = false;  // cookies given by the caller switch the jar off both ways
+};
 
-Bytes webRequestInet(const Text& url, const InetRequestOptions& options) {
+// WinINet sends Content-Length with any body and with every POST or PUT, then
+// its one User-Agent line, the block, and the cookies its own store holds.
+TransportRequest hopRequest(const InetCall& call, const HopPlan& plan) {
+    TransportRequest request;
+    request.to = plan.to;
+    request.method = plan.method;
+    request.sendBody = plan.sendBody;
+    request.body = plan.body;
+    request.proxy = call.proxy;
+    request.bounds = processTransferBounds();
+    if (plan.sendBody) {
+        request.headerLines.push_back("Content-Length: " + std::to_string(plan.body.size()));
+    }
+    if (!call.agent.empty()) {
+        request.headerLines.push_back("User-Agent: " + call.agent);
+    }
+    request.headerLines.insert(request.headerLines.end(), call.lines.begin(), call.lines.end());
+    if (call.useCookieJar) {
+        const Text stored = CookieJar::instance().cookieLine(
+            plan.to.host, pathWithoutQuery(plan.to.target), plan.to.secure);
+        if (!stored.empty()) {
+            request.headerLines.push_back("Cookie: " + stored);
+        }
+    }
+    return request;
+}
+
+InetCall callOf(const Text& url, const InetRequestOptions& options, int method, bool secure) {
     Text block =
         options.fixHeaderCase ? normalizeHeaders(options.extraHeaders) : options.extraHeaders;
-    const int method = requestMethodIndex(options.method);
+    InetCall call;
     const Text agent = chooseAgent(block);
-    // The agent goes on one header line: it ends at a line break.
-    const Text wireAgent = agent.substr(0, agent.find_first_of("\r\n"));
-    Target target = targetOf(url);
-    const InetProxy proxy = chooseProxy(options.proxy, options.socksProxy, target.secure);
-    // Cookies given by the caller switch the process-wide store off both ways.
-    const bool useCookieStore = options.sendCookies == nullptr;
-
+    call.agent = agent.substr(0, agent.find_first_of("\r\n"));
+    call.proxy = chooseProxy(options.proxy, options.socksProxy, secure);
+    call.useCookieJar = options.sendCookies == nullptr;
     if (options.completeHeaders) {
         completeHeaderBlock(block, url, method);
     }
     if (options.sendCookies != nullptr && !options.sendCookies->empty()) {
-        const Text& sendCookies = *options.sendCookies;
-        block +=
-            (searchForward(sendCookies, "Cookie:") != -1 ? "\r\n" : "\r\nCookie: ") + sendCookies;
+        block += "\r\n" + cookieHeaderLine(*options.sendCookies, false);
     }
+    call.lines = blockLines(block);
+    return call;
+}
 
-    std::string_view methodName = RequestMethodTable[static_cast<std::size_t>(method)];
-    Bytes body;
-    if (method != 0) {
-        if (options.postBytes != nullptr && !options.postBytes->empty()) {
-            body = *options.postBytes;
-        } else {
-            body = bytesToText(options.postText);
-            if (options.postBytes != nullptr) {
-                *options.postBytes = body;
-            }
-        }
-    }
-
-    const std::vector<Text> lines = blockLines(block);
-    InetHopResult reply;
-    for (int redirects = 0;; ++redirects) {
-        InetHop hop;
-        hop.secure = target.secure;
-        hop.host = target.host;
-        hop.port = target.port;
-        hop.target = target.path;
-        hop.method = methodName;
-        hop.proxy = proxy;
-        // WinINet sends Content-Length with any body and with every POST or PUT.
-        // A HEAD request goes without its body: libcurl cannot send one and
-        // still read the reply as the answer to a HEAD.
-        hop.sendBody =
-            methodName != "HEAD" && (!body.empty() || methodName == "POST" || methodName == "PUT");
-        hop.body = body;
-        if (hop.sendBody) {
-            hop.headerLines.push_back("Content-Length: " + std::to_string(body.size()));
-        }
-        if (!wireAgent.empty()) {
-            hop.headerLines.push_back("User-Agent: " + wireAgent);
-        }
-        hop.headerLines.insert(hop.headerLines.end(), lines.begin(), lines.end());
-        if (useCookieStore) {
-            const Text stored = InetCookieStore::instance().cookieLine(
-                target.host, pathWithoutQuery(target.path), target.secure);
-            if (!stored.empty()) {
-                hop.headerLines.push_back("Cookie: " + stored);
-            }
-        }
-        reply = performInetHop(hop);
-        if (useCookieStore && reply.headersReceived) {
-            storeReplyCookies(reply.headerBlock, target);
-        }
-        if (!reply.headersReceived || options.noRedirect || !isFollowedRedirect(reply.status) ||
-            reply.redirectUrl.empty()) {
-            break;
-        }
-        if (redirects == redirectLimit) {
-            reply.complete = false;
-            reply.body.clear();
-            reply.failure = ansiText("重定向次数过多");
-            break;
-        }
-        if (redirectTurnsIntoGet(reply.status, methodName)) {
-            methodName = RequestMethodTable[0];
-            body.clear();
-        }
-        target = targetOf(reply.redirectUrl);
-    }
-
-    Text responseHeaders(responseHeaderBufferSize, ' ');
-    if (reply.headersReceived && reply.headerBlock.size() < responseHeaderBufferSize) {
-        responseHeaders = bytesToText(reply.headerBlock);
-    }
-    Text receivedCookies = collectReplyCookies(responseHeaders);
-    if (options.autoMergeCookies && options.sendCookies != nullptr) {
-        mergeCookies(*options.sendCookies, receivedCookies);
-        receivedCookies = *options.sendCookies;
-    }
+void deliverOutputs(const TransportReply& reply, const InetRequestOptions& options) {
+    const bool fits = reply.headersReceived && reply.headerBlock.size() < responseHeaderBufferSize;
+    const Text responseHeaders =
+        fits ? bytesToText(reply.headerBlock) : Text(responseHeaderBufferSize, ' ');
+    const Text receivedCookies =
+        receivedCookieSet(responseHeaders, options.sendCookies, options.autoMergeCookies);
     if (options.receivedCookies != nullptr) {
         *options.receivedCookies = receivedCookies;
     }
@@ -252,17 +205,48 @@ Bytes webRequestInet(const Text& url, const InetRequestOptions& options) {
     if (options.outcome != nullptr) {
         options.outcome->replied = reply.complete;
         options.outcome->status = reply.headersReceived ? reply.status : 0;
-        options.outcome->failure = reply.failure;
+        options.outcome->failure = reply.error;
     }
+}
+
+}  // namespace
+
+Bytes webRequestInet(const Text& url, const InetRequestOptions& options) {
+    const int method = requestMethodIndex(options.method);
+    const std::string_view methodName = RequestMethodTable[static_cast<std::size_t>(method)];
+    const Bytes body = requestBody(options, method);
+    HopPlan plan;
+    plan.to = targetOf(url);
+    plan.method = methodName;
+    // A HEAD request goes without its body: libcurl cannot send one and still
+    // read the reply as the answer to a HEAD.
+    plan.sendBody =
+        methodName != "HEAD" && (!body.empty() || methodName == "POST" || methodName == "PUT");
+    plan.body = body;
+    const InetCall call = callOf(url, options, method, plan.to.secure);
+
+    RedirectPolicy policy;
+    policy.follow = !options.noRedirect;
+    policy.limit = redirectLimit;
+    policy.next = [](const Text& location, const HopTarget&) { return targetOf(location); };
+    TransportReply reply = followRedirects(
+        plan, policy, [&call](const HopPlan& hop) { return hopRequest(call, hop); },
+        [&call](const HopPlan& hop, const TransportReply& hopReply) {
+            if (call.useCookieJar && hopReply.headersReceived) {
+                storeReplyCookies(hopReply.headerBlock, hop.to);
+            }
+        });
+    deliverOutputs(reply, options);
     return std::move(reply.body);
 }
 
 void clearInetCookieStore() {
-    InetCookieStore::instance().clear();
+    CookieJar::instance().clear();
 }
 
-void setInetTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds idle) {
-    setInetTimeouts({connect, idle});
+void setInetTimeoutsForTesting(std::chrono::milliseconds connect, std::chrono::milliseconds idle,
+                               std::chrono::milliseconds total) {
+    setProcessTransferBounds({connect, idle, total});
 }
 
 }  // namespace navoket

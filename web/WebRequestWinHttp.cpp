@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "text/CodePageText.h"
@@ -12,7 +13,7 @@
 #include "text/TextSearch.h"
 #include "web/BlockLines.h"
 #include "web/CharsetText.h"
-#include "web/Cookies.h"
+#include "web/HeaderRules.h"
 #include "web/Headers.h"
 #include "web/ReplyCookies.h"
 #include "web/RequestMethodTable.h"
@@ -23,26 +24,29 @@ namespace navoket {
 
 namespace {
 
-struct DefaultHeader {
-    std::string_view presentWhen;
-    std::string_view line;
-    bool postOnly;
-};
-
-// The lines a request block lacks, tested and appended in this order.
+// The lines a request block lacks, tested and appended in this order. The
+// trailing blank of each test but the Content-Type one is part of the rule.
 constexpr DefaultHeader WinHttpDefaultHeaders[] = {
     {"User-Agent: ",
-     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n",
-     false},
-    {"Accept: ", "Accept: text/html, application/xhtml+xml, */*\r\n", false},
-    {"Accept-Encoding: ", "Accept-Encoding: identity\r\n", false},
-    {"Accept-Language: ", "Accept-Language: zh-cn\r\n", false},
-    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded\r\n", true},
-    {"Cache-Control: ", "Cache-Control: no-cache\r\n", false},
+     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"},
+    {"Accept: ", "Accept: text/html, application/xhtml+xml, */*"},
+    {"Accept-Encoding: ", "Accept-Encoding: identity"},
+    {"Accept-Language: ", "Accept-Language: zh-cn"},
+    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
+    {"Cache-Control: ", "Cache-Control: no-cache"},
 };
 
 constexpr const char* MetaCharsetPattern = R"(<meta.+?charset=[^\w]?([-\w]+))";
 constexpr int defaultTimeoutMilliseconds = 30000;
+
+// The numbered messages the call leaves in statusText for a failing step.
+constexpr std::string_view crackFailed = "701 解析URL地址失败!";
+constexpr std::string_view connectFailed = "703 创建WinHttp连接失败!";
+constexpr std::string_view timeoutsFailed = "705 设置超时时间失败!";
+constexpr std::string_view headersFailed = "710 设置协议头失败!";
+constexpr std::string_view sendFailed = "711 发送请求失败!";
+constexpr std::string_view noResponse = "712 服务器未响应!";
+constexpr std::string_view readFailed = "713 读取数据失败!";
 
 std::mutex dispatcherMutex;
 std::function<void()>& dispatcherSlot() {
@@ -61,10 +65,6 @@ void letMessagesThrough() {
     }
 }
 
-bool containsIgnoringCase(const Text& text, std::string_view needle) {
-    return searchForward(text, needle, 1, true) != -1;
-}
-
 int timeoutMilliseconds(int timeoutSeconds) {
     return timeoutSeconds > 0 ? wrappedMilliseconds(timeoutSeconds) : defaultTimeoutMilliseconds;
 }
@@ -72,12 +72,7 @@ int timeoutMilliseconds(int timeoutSeconds) {
 Text buildHeaderBlock(const WinHttpRequestOptions& options, int method, const Text& sendCookies) {
     Text block = options.extraHeaders.empty() ? Text() : options.extraHeaders + "\r\n";
     if (options.completeHeaders) {
-        for (const DefaultHeader& header : WinHttpDefaultHeaders) {
-            if ((!header.postOnly || method == 1) &&
-                !containsIgnoringCase(block, header.presentWhen)) {
-                block += header.line;
-            }
-        }
+        appendMissingHeaders(block, WinHttpDefaultHeaders, method, LineJoin::breakAfter);
     }
     if (options.fixHeaderCase) {
         block = normalizeHeaders(block);
@@ -92,9 +87,7 @@ Text buildHeaderBlock(const WinHttpRequestOptions& options, int method, const Te
         }
     }
     if (!containsIgnoringCase(block, "Cookie:") && !sendCookies.empty()) {
-        block += containsIgnoringCase(sendCookies, "Cookie:")
-                     ? "\r\n" + sendCookies + "\r\n"
-                     : "\r\nCookie: " + sendCookies + "\r\n";
+        block += "\r\n" + cookieHeaderLine(sendCookies, true) + "\r\n";
     }
     return block;
 }
@@ -122,21 +115,61 @@ std::optional<std::vector<Text>> headerLinesOf(const Text& block) {
     return lines;
 }
 
-InetProxy namedProxy(const Text& proxy, bool secure) {
-    InetProxy result;
+ProxyRoute namedProxy(const Text& proxy, bool secure) {
+    ProxyRoute route;
     if (!proxy.empty()) {
-        result.kind = InetProxyKind::http;
-        result.address = proxy;
-        result.httpOnly = !secure;  // "http=" + proxy
+        route.kind = ProxyKind::http;
+        route.address = proxy;
+        route.httpOnly = !secure;  // "http=" + proxy
     }
-    return result;
+    return route;
 }
 
-InetCredentials basicCredentials(const Text& user, const Text& password) {
+Credentials basicCredentials(const Text& user, const Text& password) {
     if (user.empty() || password.empty()) {
         return {};
     }
-    return {InetAuthMode::basicAtOnce, user, password};
+    return {AuthMode::basicAtOnce, user, password};
+}
+
+// Everything up to the send: the exchange to make, or the message of the
+// step that fails.
+std::variant<WinHttpExchangeRequest, std::string_view> prepare(const Text& url,
+                                                               const WinHttpRequestOptions& options,
+                                                               const Bytes& body) {
+    const std::optional<WinHttpUrl> cracked = crackWinHttpUrl(url);
+    if (!cracked) {
+        return crackFailed;
+    }
+    const int timeout = timeoutMilliseconds(options.timeoutSeconds);
+    if (timeout < -1) {
+        return timeoutsFailed;
+    }
+    if (cracked->host.empty()) {
+        return connectFailed;
+    }
+    const int method = requestMethodIndex(options.method);
+    const Text sendCookies = options.sendCookies != nullptr ? *options.sendCookies : Text();
+    std::optional<std::vector<Text>> lines =
+        headerLinesOf(buildHeaderBlock(options, method, sendCookies));
+    if (!lines) {
+        return headersFailed;
+    }
+    WinHttpExchangeRequest request;
+    request.method = RequestMethodTable[static_cast<std::size_t>(method)];
+    request.url = *cracked;
+    request.objectName = cracked->path.empty() ? Text("/") : cracked->path + cracked->extra;
+    request.headerLines = std::move(*lines);
+    // The body goes whatever the method; Content-Length with any body and with
+    // every POST or PUT.
+    request.body = body;
+    request.sendBody = !body.empty() || method == 1 || method == 3;
+    request.proxy = namedProxy(options.proxy, cracked->secure);
+    request.serverCredentials = basicCredentials(options.userName, options.password);
+    request.proxyCredentials = basicCredentials(options.proxyUser, options.proxyPassword);
+    request.bounds = winHttpBounds(timeout, timeout);
+    request.followRedirects = !options.noRedirect;
+    return request;
 }
 
 // The status and reason: from the 10th character (after "HTTP/1.1 ") to the line end.
@@ -164,6 +197,38 @@ Text decodeBody(const Bytes& body) {
     return charsetToAnsi(body, charset).value_or(text);
 }
 
+// The outputs and the decoded body of a reply whose headers arrived.
+Text deliverReply(const TransportReply& reply, const WinHttpRequestOptions& options) {
+    const Text& responseHeaders = reply.headerBlock;
+    if (options.responseHeaders != nullptr) {
+        *options.responseHeaders = responseHeaders;
+    }
+    // A body that broke off keeps the read failure in the status text: the
+    // status line alone ("200 OK") would pass a partial body off as whole.
+    if (options.statusText != nullptr) {
+        *options.statusText = reply.complete ? statusTextOf(responseHeaders) : ansiText(readFailed);
+    }
+    forEachBlockLine(responseHeaders, [&](const Text& line) {
+        if (options.redirectLocation != nullptr && startsWithIgnoringCase(line, "Location: ")) {
+            *options.redirectLocation = line.substr(10);
+        }
+        letMessagesThrough();
+        return true;
+    });
+    const bool merge =
+        options.autoMergeCookies && options.sendCookies != nullptr && !options.sendCookies->empty();
+    const Text receivedCookies = receivedCookieSet(responseHeaders, options.sendCookies, merge);
+    if (options.receivedCookies != nullptr) {
+        *options.receivedCookies = receivedCookies;
+    }
+    if (options.responseBody != nullptr) {
+        *options.responseBody = reply.body;
+    }
+    const Text result = decodeBody(reply.body);
+    letMessagesThrough();
+    return result;
+}
+
 }  // namespace
 
 Text webRequestWinHttp(const Text& url, const WinHttpRequestOptions& options) {
@@ -174,83 +239,23 @@ Text webRequestWinHttp(const Text& url, const WinHttpRequestOptions& options) {
         letMessagesThrough();
         return Text();
     };
-    const std::optional<WinHttpUrl> cracked = crackWinHttpUrl(url);
-    if (!cracked) {
-        return fail("701 解析URL地址失败!");
-    }
-    const Text objectName = cracked->path.empty() ? Text("/") : cracked->path + cracked->extra;
-    const int timeout = timeoutMilliseconds(options.timeoutSeconds);
-    if (timeout < -1) {
-        return fail("705 设置超时时间失败!");
-    }
-    if (cracked->host.empty()) {
-        return fail("703 创建WinHttp连接失败!");
-    }
-    const int method = requestMethodIndex(options.method);
-    const Text sendCookies = options.sendCookies != nullptr ? *options.sendCookies : Text();
-    const std::optional<std::vector<Text>> headerLines =
-        headerLinesOf(buildHeaderBlock(options, method, sendCookies));
-    if (!headerLines) {
-        return fail("710 设置协议头失败!");
+    const Bytes body =
+        options.postBytes.empty() ? bytesToText(options.postText) : options.postBytes;
+    const auto prepared = prepare(url, options, body);
+    if (const auto* message = std::get_if<std::string_view>(&prepared)) {
+        return fail(*message);
     }
     letMessagesThrough();
-
-    WinHttpExchangeRequest request;
-    request.method = RequestMethodTable[static_cast<std::size_t>(method)];
-    request.url = *cracked;
-    request.objectName = objectName;
-    request.headerLines = *headerLines;
-    // The body goes whatever the method; Content-Length with any body and with
-    // every POST or PUT.
-    request.body = options.postBytes.empty() ? bytesToText(options.postText) : options.postBytes;
-    request.sendBody = !request.body.empty() || method == 1 || method == 3;
-    request.proxy = namedProxy(options.proxy, cracked->secure);
-    request.serverCredentials = basicCredentials(options.userName, options.password);
-    request.proxyCredentials = basicCredentials(options.proxyUser, options.proxyPassword);
-    request.timeouts = {winHttpTimeout(timeout), winHttpTimeout(timeout)};
-    request.followRedirects = !options.noRedirect;
-    const InetHopResult reply = performWinHttpExchange(request);
+    const TransportReply reply = performWinHttpExchange(std::get<WinHttpExchangeRequest>(prepared));
     if (!reply.requestSent) {
-        return fail("711 发送请求失败!");
+        return fail(sendFailed);
     }
-    if (!reply.headersReceived) {
-        return fail("712 服务器未响应!");
+    // More redirects than the stack follows leave no reply to read.
+    if (!reply.headersReceived || reply.error.kind == WebErrorKind::tooManyRedirects) {
+        return fail(noResponse);
     }
     letMessagesThrough();
-
-    const Text& responseHeaders = reply.headerBlock;
-    if (options.responseHeaders != nullptr) {
-        *options.responseHeaders = responseHeaders;
-    }
-    // A body that broke off keeps the read failure in the status text: the
-    // status line alone ("200 OK") would pass a partial body off as whole.
-    if (options.statusText != nullptr) {
-        *options.statusText =
-            reply.complete ? statusTextOf(responseHeaders) : ansiText("713 读取数据失败!");
-    }
-    Text receivedCookies = collectReplyCookies(responseHeaders);
-    forEachBlockLine(responseHeaders, [&](const Text& line) {
-        if (options.redirectLocation != nullptr && line.size() >= 10 &&
-            searchForward(line.substr(0, 10), "Location: ", 1, true) == 1) {
-            *options.redirectLocation = line.substr(10);
-        }
-        letMessagesThrough();
-        return true;
-    });
-    if (options.autoMergeCookies && options.sendCookies != nullptr &&
-        !options.sendCookies->empty()) {
-        mergeCookies(*options.sendCookies, receivedCookies);
-        receivedCookies = *options.sendCookies;
-    }
-    if (options.receivedCookies != nullptr) {
-        *options.receivedCookies = receivedCookies;
-    }
-    if (options.responseBody != nullptr) {
-        *options.responseBody = reply.body;
-    }
-    const Text result = decodeBody(reply.body);
-    letMessagesThrough();
-    return result;
+    return deliverReply(reply, options);
 }
 
 Text namedHeaderValue(const Text& block, const Text& name) {

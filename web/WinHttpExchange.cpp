@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "text/TextSearch.h"
-#include "web/Headers.h"
-#include "web/RedirectRules.h"
-#include "web/RequestMethodTable.h"
+#include "web/HeaderRules.h"
+#include "web/RedirectChain.h"
 
 namespace navoket {
 
@@ -14,104 +12,64 @@ namespace {
 
 constexpr int redirectLimit = 10;
 
-bool hasHeader(const std::vector<Text>& lines, std::string_view name) {
-    for (const Text& line : lines) {
-        const Text lineName = headerName(line);
-        if (lineName.size() == name.size() && searchForward(lineName, name, 1, true) == 1) {
-            return true;
-        }
-    }
-    return false;
+HopTarget hopTargetOf(const WinHttpUrl& url, const Text& objectName) {
+    return {url.secure, url.host, url.port, objectName};
 }
 
-// A header with nothing after its colon goes to libcurl in its "Name;" form,
-// so that it is sent instead of being taken as the removal of a header.
-Text wireLine(const Text& line) {
-    const std::size_t colon = line.find(':');
-    if (colon != Text::npos && line.find_first_not_of(" \t", colon + 1) == Text::npos) {
-        return line.substr(0, colon) + ";";
+TransportRequest hopRequest(const WinHttpExchangeRequest& request, const HopPlan& plan) {
+    TransportRequest hop;
+    hop.to = plan.to;
+    hop.method = plan.method;
+    hop.sendBody = plan.sendBody;
+    hop.body = plan.body;
+    hop.proxy = request.proxy;
+    hop.proxyCredentials = request.proxyCredentials;
+    if (plan.withCredentials) {
+        hop.serverCredentials = request.serverCredentials;
     }
-    return line;
+    hop.bounds = request.bounds;
+    hop.headerBlockLimit = request.headerBlockLimit;
+    for (const Text& line : request.headerLines) {
+        hop.headerLines.push_back(wireHeaderLine(line));
+    }
+    if (plan.sendBody && !hasHeaderNamed(request.headerLines, "Content-Length")) {
+        hop.headerLines.push_back("Content-Length: " + std::to_string(plan.body.size()));
+    }
+    if (!hasHeaderNamed(request.headerLines, "Host")) {
+        hop.headerLines.push_back("Host: " + hostHeaderValue(plan.to));
+    }
+    if (!hasHeaderNamed(request.headerLines, "Connection")) {
+        hop.headerLines.push_back("Connection: Keep-Alive");
+    }
+    return hop;
 }
 
-bool sameOrigin(const WinHttpUrl& a, const WinHttpUrl& b) {
-    return a.secure == b.secure && a.port == b.port && a.host == b.host;
+// WinHttp's default redirect policy never leaves HTTPS for plain HTTP: the
+// redirect itself is then the reply, as it is for a target it cannot crack.
+std::optional<HopTarget> nextTarget(const Text& location, const HopTarget& from, bool httpsToHttp) {
+    const std::optional<WinHttpUrl> next = crackWinHttpUrl(location);
+    if (!next || next->host.empty() || (from.secure && !next->secure && !httpsToHttp)) {
+        return std::nullopt;
+    }
+    return hopTargetOf(*next, winHttpObjectName(*next));
 }
 
 }  // namespace
 
-InetHopResult performWinHttpExchange(const WinHttpExchangeRequest& request) {
-    WinHttpUrl target = request.url;
-    Text objectName = request.objectName;
-    std::string_view method = request.method;
-    bool sendBody = request.sendBody;
-    Bytes body = request.body;
-    bool withCredentials = true;
-    for (int redirects = 0;; ++redirects) {
-        InetHop hop;
-        hop.secure = target.secure;
-        hop.host = target.host;
-        hop.port = target.port;
-        hop.target = objectName;
-        hop.method = method;
-        hop.sendBody = sendBody;
-        hop.body = body;
-        hop.proxy = request.proxy;
-        hop.proxyCredentials = request.proxyCredentials;
-        if (withCredentials) {
-            hop.serverCredentials = request.serverCredentials;
-        }
-        hop.timeouts = request.timeouts;
-        hop.headerBlockLimit = request.headerBlockLimit;
-        for (const Text& line : request.headerLines) {
-            hop.headerLines.push_back(wireLine(line));
-        }
-        if (sendBody && !hasHeader(request.headerLines, "Content-Length")) {
-            hop.headerLines.push_back("Content-Length: " + std::to_string(body.size()));
-        }
-        if (!hasHeader(request.headerLines, "Host")) {
-            hop.headerLines.push_back("Host: " + winHttpHostHeader(target));
-        }
-        if (!hasHeader(request.headerLines, "Connection")) {
-            hop.headerLines.push_back("Connection: Keep-Alive");
-        }
-        InetHopResult reply = performInetHop(hop);
-        if (!reply.requestSent && reply.status > 0) {
-            // A status line came back, so the request went out; libcurl then
-            // refused a reply header line over its own limit (as out of
-            // memory). That is a broken reply, as an oversized head is to WinHttp.
-            reply.requestSent = true;
-            reply.headersReceived = false;
-            reply.headerBlock.clear();
-            reply.redirectUrl.clear();
-        }
-        if (!request.followRedirects || !reply.headersReceived ||
-            !isFollowedRedirect(reply.status) || reply.redirectUrl.empty()) {
-            return reply;
-        }
-        const std::optional<WinHttpUrl> next = crackWinHttpUrl(reply.redirectUrl);
-        // WinHttp's default redirect policy never leaves HTTPS for plain HTTP:
-        // the redirect itself is the reply.
-        if (!next || next->host.empty() ||
-            (target.secure && !next->secure && !request.httpsToHttpRedirects)) {
-            return reply;
-        }
-        if (redirects == redirectLimit) {
-            InetHopResult failure;
-            failure.requestSent = true;
-            failure.failure = "too many redirects";
-            return failure;
-        }
-        if (redirectTurnsIntoGet(reply.status, method)) {
-            method = RequestMethodTable[0];
-            sendBody = false;
-            body.clear();
-        }
-        // Credentials go no further than the origin they were given for.
-        withCredentials = withCredentials && sameOrigin(target, *next);
-        target = *next;
-        objectName = winHttpObjectName(target);
-    }
+TransportReply performWinHttpExchange(const WinHttpExchangeRequest& request) {
+    HopPlan plan;
+    plan.to = hopTargetOf(request.url, request.objectName);
+    plan.method = request.method;
+    plan.sendBody = request.sendBody;
+    plan.body = request.body;
+    RedirectPolicy policy;
+    policy.follow = request.followRedirects;
+    policy.limit = redirectLimit;
+    policy.next = [&request](const Text& location, const HopTarget& from) {
+        return nextTarget(location, from, request.httpsToHttpRedirects);
+    };
+    return followRedirects(plan, policy,
+                           [&request](const HopPlan& hop) { return hopRequest(request, hop); });
 }
 
 int wrappedMilliseconds(int seconds) {
@@ -124,6 +82,11 @@ std::chrono::milliseconds winHttpTimeout(int milliseconds) {
         return std::chrono::hours(24);
     }
     return std::chrono::milliseconds(milliseconds);
+}
+
+TransferBounds winHttpBounds(int connectMilliseconds, int receiveMilliseconds) {
+    return boundsWithTotal(winHttpTimeout(connectMilliseconds),
+                           winHttpTimeout(receiveMilliseconds));
 }
 
 }  // namespace navoket

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "text/TextSearch.h"
+#include "web/HttpTransport.h"
 
 namespace navoket {
 
@@ -62,8 +63,7 @@ Text winHttpObjectName(const WinHttpUrl& url) {
 }
 
 Text winHttpHostHeader(const WinHttpUrl& url) {
-    const int schemePort = url.secure ? 443 : 80;
-    return url.port == schemePort ? url.host : url.host + ":" + std::to_string(url.port);
+    return hostHeaderValue({url.secure, url.host, url.port, Text()});
 }
 
 }  // namespace navoket

@@ -10,6 +10,7 @@
 #include "platform/HttpFileReader.h"
 #include "platform/TestTrust.h"
 #include "tests/support/RecordingHttpServer.h"
+#include "tests/support/StopTiming.h"
 #include "tests/support/TempFolder.h"
 
 namespace navoket {
@@ -228,6 +229,24 @@ TEST_F(HttpFileReaderTest, CallbacksStopTheRead) {
         options.sink = [&](std::string_view) { return c.sinkAccepts; };
         options.progress = [&](std::uint64_t, std::uint64_t) { return c.progressGoesOn; };
         EXPECT_EQ(readHttpFile(s_https->url("/navoket.exe"), options).failure, c.failure);
+    }
+}
+
+// The update window's reads watch the stop token of their thread: closing
+// the window ends a read that waits on a silent server at once, long before
+// its 30 s bounds.
+TEST_F(HttpFileReaderTest, AStopEndsAWaitingReadAtOnce) {
+    for (RecordingHttpServer* server : {s_http.get(), s_https.get()}) {
+        SCOPED_TRACE(server->url());
+        ASSERT_TRUE(server->clear());
+        ASSERT_TRUE(server->script({{{"silent", true}}}));
+        HttpReadResult result;
+        const auto stopped = test::timeToStop([&] { result = readHttpFile(server->url("/v.txt")); },
+                                              [&] { return server->requests().size() == 1; });
+        ASSERT_TRUE(stopped) << "the read did not wait";
+        EXPECT_LT(*stopped, std::chrono::milliseconds(500));
+        EXPECT_EQ(result.failure, HttpReadFailure::cancelled);
+        EXPECT_TRUE(result.body.empty());
     }
 }
 

@@ -84,6 +84,8 @@ def answer(conn, reply):
         return False
     if reply.get("close"):
         return False
+    if "bodySize" in reply and len(reply) == 1:
+        return send_filler(conn, int(reply["bodySize"]))
     if "bodySize" in reply:
         body = b"x" * int(reply["bodySize"])
     else:
@@ -112,6 +114,17 @@ def answer(conn, reply):
     else:
         conn.sendall(head + body)
     return length not in ("none",) and isinstance(length, str)
+
+
+def send_filler(conn, size):
+    """A 200 reply of size bytes of "x", sent as it is made: building a large
+    body first would keep the client waiting for its first byte."""
+    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % size)
+    piece = b"x" * min(size, 1 << 20)
+    while size > 0:
+        conn.sendall(piece[:size])
+        size -= len(piece)
+    return True
 
 
 def serve(conn, peer):

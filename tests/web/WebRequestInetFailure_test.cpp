@@ -8,7 +8,6 @@
 #include <string>
 
 #include "tests/support/RecordingHttpServer.h"
-#include "text/CodePageText.h"
 #include "web/WebRequestInet.h"
 
 namespace navoket {
@@ -50,7 +49,7 @@ struct FailureRow {
     std::optional<Json> reply;  // scripted for the recording server
     const char* url;            // used when there is no reply
     bool headersArrive;
-    const char* failure;
+    WebErrorKind failure;
     std::size_t partialBytes = 0;  // body bytes that arrived before the failure
 };
 
@@ -66,24 +65,25 @@ TEST_F(WebRequestInetFailureTest, TransportFailuresGiveADefinedResult) {
     ASSERT_TRUE(blackhole.ready());
     const std::string unreachable = blackhole.url("/");
     const FailureRow rows[] = {
-        {"connection refused", std::nullopt, refused.c_str(), false, "连接被拒绝或主机不可达"},
-        {"connect never completes", std::nullopt, unreachable.c_str(), false, "连接超时"},
-        {"name not resolved", std::nullopt, "http://nonexistent.invalid/", false, "无法解析主机名"},
+        {"connection refused", std::nullopt, refused.c_str(), false, WebErrorKind::connect},
+        {"connect never completes", std::nullopt, unreachable.c_str(), false,
+         WebErrorKind::connectTimeout},
+        {"name not resolved", std::nullopt, "http://nonexistent.invalid/", false,
+         WebErrorKind::nameLookup},
         {"host with a query glued on", std::nullopt, "http://127.0.0.1?x=1", false,
-         "无法解析主机名"},
+         WebErrorKind::nameLookup},
         {"user information as host", std::nullopt, "http://user:pw@127.0.0.1/", false,
-         "无法解析主机名"},
-        {"server never answers", Json{{"silent", true}}, nullptr, false,
-         "接收超时：服务器不再发送数据"},
+         WebErrorKind::nameLookup},
+        {"server never answers", Json{{"silent", true}}, nullptr, false, WebErrorKind::silence},
         {"connection closed without a reply", Json{{"close", true}}, nullptr, false,
-         "连接已关闭，没有收到回复"},
+         WebErrorKind::noReply},
         {"body cut off", Json{{"body", std::string(1000, 'b')}, {"length", 1000}, {"cutAfter", 10}},
-         nullptr, true, "回复被中途截断", 10},
+         nullptr, true, WebErrorKind::brokenReply, 10},
         {"body stalls after a few bytes", Json{{"body", std::string(1000, 'b')}, {"holdAfter", 10}},
-         nullptr, true, "接收超时：服务器不再发送数据", 10},
+         nullptr, true, WebErrorKind::silence, 10},
         {"body announced over the size limit",
          Json{{"body", "x"}, {"length", 100 * 1024 * 1024}, {"cutAfter", 1}}, nullptr, true,
-         "回复内容超过大小上限"},
+         WebErrorKind::tooLarge},
     };
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -105,7 +105,7 @@ TEST_F(WebRequestInetFailureTest, TransportFailuresGiveADefinedResult) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
         EXPECT_EQ(body, std::string(row.partialBytes, 'b'));
         EXPECT_FALSE(outcome.replied);
-        EXPECT_EQ(outcome.failure, ansiText(row.failure));
+        EXPECT_EQ(outcome.failure.kind, row.failure) << outcome.failure;
         EXPECT_EQ(outcome.status, row.headersArrive ? 200 : 0);
         EXPECT_EQ(headers.compare(0, 9, "HTTP/1.1 ") == 0, row.headersArrive);
         if (!row.headersArrive) {

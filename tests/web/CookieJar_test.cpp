@@ -1,4 +1,4 @@
-#include "web/InetCookieStore.h"
+#include "web/CookieJar.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ struct StoreRow {
     const char* expected;
 };
 
-TEST(InetCookieStore, SendsWhatMatchesTheRequest) {
+TEST(CookieJar, SendsWhatMatchesTheRequest) {
     const StoreRow rows[] = {
         {"host-only cookie", {{"a=1", "srv", "/x"}}, "srv", "/", false, "a=1"},
         {"not to another host", {{"a=1", "srv", "/"}}, "other", "/", false, ""},
@@ -93,7 +93,7 @@ TEST(InetCookieStore, SendsWhatMatchesTheRequest) {
         {"an empty name is ignored", {{"=v", "srv", "/"}}, "srv", "/", false, ""},
         {"host names compare without case", {{"a=1", "SRV", "/"}}, "srv", "/", false, "a=1"},
     };
-    InetCookieStore& store = InetCookieStore::instance();
+    CookieJar& store = CookieJar::instance();
     for (const StoreRow& row : rows) {
         SCOPED_TRACE(row.name);
         store.clear();
@@ -105,8 +105,8 @@ TEST(InetCookieStore, SendsWhatMatchesTheRequest) {
     store.clear();
 }
 
-TEST(InetCookieStore, StaysBoundedUnderAFlood) {
-    InetCookieStore& store = InetCookieStore::instance();
+TEST(CookieJar, StaysBoundedUnderAFlood) {
+    CookieJar& store = CookieJar::instance();
     store.clear();
     for (int i = 0; i < 5000; ++i) {
         store.store("c" + std::to_string(i) + "=1", "srv", "/");
@@ -114,6 +114,93 @@ TEST(InetCookieStore, StaysBoundedUnderAFlood) {
     const Text line = store.cookieLine("srv", "/", false);
     EXPECT_EQ(line.find("c0=1; "), Text::npos);
     EXPECT_NE(line.find("c4999=1"), Text::npos);
+    store.clear();
+}
+
+// Dates far in the future or the past must neither overflow nor flip: a date
+// after now keeps the cookie, one before now deletes it, whatever the year.
+TEST(CookieJar, FarDatesKeepOrExpireWithoutOverflow) {
+    const struct {
+        const char* expires;
+        bool kept;
+    } rows[] = {
+        {"Fri, 31 Dec 9999 23:59:59 GMT", true},
+        {"Sat, 01 Jan 2263 00:00:00 GMT", true},  // beyond a nanosecond clock
+        {"Tue, 19 Jan 2038 03:14:08 GMT", true},  // beyond 32-bit seconds
+        {"Mon, 01 Jan 1601 00:00:00 GMT", false},
+        {"Fri, 31 Dec 1600 23:59:59 GMT", false},
+        {"Wed, 01 Jan 1677 00:00:00 GMT", false},  // before a nanosecond clock
+        {"Thu, 01 Jan 1970 00:00:00 GMT", false},
+    };
+    CookieJar& store = CookieJar::instance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expires);
+        store.clear();
+        store.store("old=1", "srv", "/");
+        store.store(std::string("old=2; Expires=") + row.expires, "srv", "/");
+        store.store(std::string("new=1; Expires=") + row.expires, "srv", "/");
+        EXPECT_EQ(store.cookieLine("srv", "/", false), row.kept ? "old=2; new=1" : "");
+    }
+    store.clear();
+}
+
+// RFC 6265 5.3 step 5 with the Public Suffix List: a Domain that names a
+// public suffix would reach every site under it and is refused, unless it
+// names the very host, which then keeps a host-only cookie.
+TEST(CookieJar, RefusesADomainThatIsAPublicSuffix) {
+    const StoreRow rows[] = {
+        {"a top-level domain",
+         {{"a=1; Domain=com", "a.example.com", "/"}},
+         "b.other.com",
+         "/",
+         false,
+         ""},
+        {"nor for its own host",
+         {{"a=1; Domain=.com", "a.example.com", "/"}},
+         "a.example.com",
+         "/",
+         false,
+         ""},
+        {"a two-label suffix",
+         {{"a=1; Domain=com.cn", "www.example.com.cn", "/"}},
+         "x.com.cn",
+         "/",
+         false,
+         ""},
+        {"a private suffix",
+         {{"a=1; Domain=github.io", "me.github.io", "/"}},
+         "you.github.io",
+         "/",
+         false,
+         ""},
+        {"the registered domain is fine",
+         {{"a=1; Domain=example.com", "a.example.com", "/"}},
+         "b.example.com",
+         "/",
+         false,
+         "a=1"},
+        {"a suffix naming the host stays host-only",
+         {{"a=1; Domain=com.cn", "com.cn", "/"}},
+         "com.cn",
+         "/",
+         false,
+         "a=1"},
+        {"which is not sent below it",
+         {{"a=1; Domain=com.cn", "com.cn", "/"}},
+         "x.com.cn",
+         "/",
+         false,
+         ""},
+    };
+    CookieJar& store = CookieJar::instance();
+    for (const StoreRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.clear();
+        for (const StoredCookie& cookie : row.stored) {
+            store.store(cookie.setCookie, cookie.host, cookie.path);
+        }
+        EXPECT_EQ(store.cookieLine(row.host, row.path, row.secure), row.expected);
+    }
     store.clear();
 }
 
