@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "tests/support/ChildPipes.h"
@@ -79,9 +78,10 @@ void PeerProcess::stop() {
 
 std::vector<std::string> PeerProcess::pythonScript(const std::string& script,
                                                    const std::vector<std::string>& arguments) {
-    // The scripts live beside this file; the build passes absolute source paths.
-    const std::string folder = std::filesystem::path(__FILE__).parent_path().string();
-    std::vector<std::string> command{"/usr/bin/python3", "-u", folder + "/" + script};
+    // The scripts live beside this file. The build names the folder: __FILE__
+    // may be relative to the build folder when a compiler cache rewrites paths.
+    std::vector<std::string> command{"/usr/bin/python3", "-u",
+                                     std::string(NAVOKET_TEST_SUPPORT_DIR) + "/" + script};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
