@@ -7,15 +7,15 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include "app/ProgramTexts.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateWindow.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "lookup/LookupPublicAddress.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
 #include "watch/ui/PatrolWindow.h"

@@ -1,6 +1,6 @@
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 
-#include "app/settings/Endpoints.h"
+#include "settings/Endpoints.h"
 
 namespace navoket {
 namespace {

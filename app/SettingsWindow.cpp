@@ -1,8 +1,8 @@
 #include "app/SettingsWindow.h"
 
-#include "app/settings/Settings.h"
 #include "mail/VerificationMail.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

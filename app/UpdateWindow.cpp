@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "app/DownloadFolder.h"
-#include "app/settings/Endpoints.h"
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/UiText.h"
+#include "settings/Endpoints.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

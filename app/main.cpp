@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "app/MainWindow.h"
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/ui/WindowRuntime.h"
 

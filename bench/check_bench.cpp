@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "watch/ManualCheck.h"
 
 namespace navoket {

@@ -3,8 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/settings/Endpoints.h"
 #include "lookup/AddressServiceTable.h"
+#include "settings/Endpoints.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"
 #include "text/UnescapeText.h"

@@ -1,8 +1,8 @@
 #include "mail/ChangeNotice.h"
 
-#include "app/settings/Settings.h"
 #include "mail/MailPort.h"
 #include "platform/MailSender.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

@@ -1,6 +1,6 @@
-#include "app/settings/Endpoints.h"
+#include "settings/Endpoints.h"
 
-#include "app/settings/Settings.h"
+#include "settings/Settings.h"
 
 namespace navoket {
 namespace {

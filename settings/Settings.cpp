@@ -1,4 +1,4 @@
-#include "app/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include "platform/Files.h"
 #include "platform/PrivateProfile.h"

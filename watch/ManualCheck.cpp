@@ -1,8 +1,8 @@
 #include "watch/ManualCheck.h"
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 #include "platform/Md5.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"

@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "text/CodePageText.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MailSender.h"
+#include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/MailAccount.h"
 #include "tests/mail/SmtpPeers.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/PrivateProfile.h"
+#include "settings/Settings.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"

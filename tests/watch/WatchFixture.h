@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
+#include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/watch/ScheduleSite.h"
 

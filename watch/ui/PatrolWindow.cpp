@@ -1,11 +1,11 @@
 #include "watch/ui/PatrolWindow.h"
 
-#include "app/settings/Settings.h"
 #include "mail/ChangeNotice.h"
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TextToInteger.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
 #include "watch/VesselDigest.h"

@@ -5,9 +5,9 @@
 #include <QtTest>
 
 #include "app/SettingsWindow.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/ui/UiText.h"
+#include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
 
 using navoket::SettingsWindow;

@@ -10,13 +10,13 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
+#include "app/ProgramTexts.h"
 #include "app/UpdateWindow.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/TestTrust.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
+#include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
 #include "tests/support/RecordingHttpServer.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/MailSender.h"
+#include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/SmtpPeers.h"
 #include "tests/watch/WatchFixture.h"
