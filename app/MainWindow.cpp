@@ -104,7 +104,7 @@ void MainWindow::created() {
     registrySetDword(registryCurrentUser, gpuRenderingKey, executableName(), browserFeatureValue);
     // "0" is the one unset value; anything else, the empty text included, is
     // a default vessel name.
-    const Text name = readSetting(ansiText("Ship"), ansiText("Name"));
+    const Text name = readSetting(SettingKey::vesselName);
     if (name != "0") {
         m_form.setControlText(ansiText("编辑框1"), name);
     }

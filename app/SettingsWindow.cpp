@@ -49,13 +49,11 @@ SettingsWindow::SettingsWindow() : m_form(settingsWindowDesign()) {
 // hold, and the window stays open. Success is only claimed when every one of
 // them reached the file.
 void SettingsWindow::save() {
-    const Text email = ansiText("Email");
-    bool stored = writeSetting(email, ansiText("smtp"), m_form.controlText(ansiText("smt")));
-    stored &= writeSetting(email, ansiText("account"), m_form.controlText(ansiText("账号")));
-    stored &= writeSetting(email, ansiText("password"), m_form.controlText(ansiText("密码")));
-    stored &= writeSetting(email, ansiText("receive"), m_form.controlText(ansiText("rec")));
-    stored &=
-        writeSetting(ansiText("Ship"), ansiText("Name"), m_form.controlText(ansiText("name")));
+    bool stored = writeSetting(SettingKey::mailServer, m_form.controlText(ansiText("smt")));
+    stored &= writeSetting(SettingKey::mailAccount, m_form.controlText(ansiText("账号")));
+    stored &= writeSetting(SettingKey::mailPassword, m_form.controlText(ansiText("密码")));
+    stored &= writeSetting(SettingKey::mailRecipient, m_form.controlText(ansiText("rec")));
+    stored &= writeSetting(SettingKey::vesselName, m_form.controlText(ansiText("name")));
     if (stored) {
         showMessageBox(ansiText("保存成功。您可以点击测试连接按钮验证填写是否正确。"),
                        ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);

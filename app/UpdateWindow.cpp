@@ -16,7 +16,6 @@ namespace {
 
 // The download server used when the settings name no other.
 constexpr const char* builtInUpdateHost = "download.navoket.example.com";
-constexpr const char* updateEndpointKey = "update";
 constexpr const char* versionFilePath = "/navoket/v.txt";
 constexpr const char* executablePath = "/navoket/navoket.exe";
 constexpr const char* executableName = "navoket.exe";
@@ -53,7 +52,7 @@ FormDesign updateWindowDesign() {
 }
 
 Text updateAddress(const char* path) {
-    return "https://" + endpointHost(updateEndpointKey, builtInUpdateHost) + path;
+    return "https://" + endpointHost(SettingKey::updateHost, builtInUpdateHost) + path;
 }
 
 // At most shownVersionBytes bytes, never half of a double-byte character.

@@ -91,7 +91,7 @@ Text cutPlace(const AddressService& row, const Text& text) {
 
 Text addressServiceUrl(int service) {
     const AddressService& row = addressServiceRow(service);
-    return row.scheme + endpointHost(row.endpointKey, row.builtInHost) + row.pathAndQuery;
+    return row.scheme + endpointHost(row.hostKey, row.builtInHost) + row.pathAndQuery;
 }
 
 PublicAddress askAddressService(int service, const Text& url) {

@@ -35,7 +35,7 @@ CheckOutcome checkVessel(const Text& vesselName) {
              messageBoxIconInformation);
         return CheckOutcome::failed;
     }
-    if (texts.checkDigest != readSetting("Ship", "Data")) {
+    if (texts.checkDigest != readSetting(SettingKey::baseline)) {
         tell(ansiText("这次请求发现数据有变动。请手动打开浏览器检查。"), messageBoxIconExclamation);
         return CheckOutcome::changed;
     }
@@ -44,7 +44,7 @@ CheckOutcome checkVessel(const Text& vesselName) {
 }
 
 RefreshOutcome refreshBaseline(RefreshCaller caller) {
-    const VesselFetch fetch = fetchVesselDigest(readSetting("Ship", "Name"));
+    const VesselFetch fetch = fetchVesselDigest(readSetting(SettingKey::vesselName));
     if (caller == RefreshCaller::mainWindow) {
         auto& texts = programTexts();
         texts.lastVesselBlock = fetch.block;
@@ -62,7 +62,7 @@ RefreshOutcome refreshBaseline(RefreshCaller caller) {
         tellRefreshFailed(errorPageReason(fetch.status));
         return RefreshOutcome::refusedErrorPage;
     }
-    if (!writeSetting("Ship", "Data", fetch.digest)) {
+    if (!writeSetting(SettingKey::baseline, fetch.digest)) {
         tellRefreshFailed(ansiText("配置文件无法写入"));
         return RefreshOutcome::failed;
     }

@@ -9,7 +9,7 @@ namespace {
 
 TEST(EndpointHost, ConfiguredHostOrTheBuiltInOne) {
     test::TempFolder drive;
-    EXPECT_EQ(endpointHost("schedule", "built.in"), "built.in");  // no file at all
+    EXPECT_EQ(endpointHost(SettingKey::scheduleHost, "built.in"), "built.in");  // no file at all
     firstRunSetup();
     const struct {
         const char* why;
@@ -28,9 +28,9 @@ TEST(EndpointHost, ConfiguredHostOrTheBuiltInOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_TRUE(writeSetting("Endpoints", "schedule", c.stored));
-        EXPECT_EQ(endpointHost("schedule", "built.in"), c.expected);
+        EXPECT_EQ(endpointHost(SettingKey::scheduleHost, "built.in"), c.expected);
     }
-    EXPECT_EQ(endpointHost("update", "built.in"), "built.in");  // missing key
+    EXPECT_EQ(endpointHost(SettingKey::updateHost, "built.in"), "built.in");  // missing key
 }
 
 }  // namespace

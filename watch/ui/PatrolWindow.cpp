@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TextToInteger.h"
+#include "settings/MailSettings.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
@@ -62,9 +63,9 @@ PatrolWindow::PatrolWindow() : m_form(patrolWindowDesign()) {
 
 // The recipient box only shows where notices go; nothing reads it back.
 void PatrolWindow::created() {
-    m_form.setControlText(ansiText("编辑框2"), readSetting("Email", "receive"));
+    m_form.setControlText(ansiText("编辑框2"), readSetting(SettingKey::mailRecipient));
     m_form.setControlEnabled("stop", false);
-    m_form.setControlText(ansiText("编辑框3"), readSetting("Ship", "Name"));
+    m_form.setControlText(ansiText("编辑框3"), readSetting(SettingKey::vesselName));
 }
 
 void PatrolWindow::showRunning(bool running) {
@@ -105,8 +106,8 @@ void PatrolWindow::stop() {
 }
 
 void PatrolWindow::sendTestMail() {
-    sendVerificationMail(readSetting("Email", "smtp"), readSetting("Email", "account"),
-                         readSetting("Email", "password"), readSetting("Email", "receive"));
+    const MailSettings mail = storedMailSettings();
+    sendVerificationMail(mail.server, mail.account, mail.password, mail.recipient);
 }
 
 void PatrolWindow::patrolTick() {
@@ -121,7 +122,7 @@ void PatrolWindow::patrolTick() {
                   failedColour);
         return;
     }
-    if (fetch.digest == readSetting("Ship", "Data")) {
+    if (fetch.digest == readSetting(SettingKey::baseline)) {
         setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
                   unchangedColour);
         return;
