@@ -78,12 +78,11 @@ MainWindow::MainWindow()
     m_locationDelivery->receiver = m_locationReceiver.get();
     m_form.onCreated([this] { created(); });
     m_form.onTimer(ansiText("时钟1"), [this] { clockTick(); });
-    m_form.onClicked(ansiText("按钮4"),
-                     [this] { checkVessel(m_form.controlText(ansiText("编辑框1"))); });
-    m_form.onClicked(ansiText("按钮5"), [] { refreshBaseline(RefreshCaller::mainWindow); });
+    m_form.onClicked(ansiText("按钮4"), [this] { check(); });
+    m_form.onClicked(ansiText("按钮5"), [] { refresh(); });
     m_form.onClicked(ansiText("按钮2"), [] { openSettingsWindow(); });
     m_form.onClicked(ansiText("按钮1"), [] { openUpdateWindow(); });
-    m_form.onClicked(ansiText("按钮3"), [] { openPatrolWindow(); });
+    m_form.onClicked(ansiText("按钮3"), [] { openPatrolWindow(programTexts().dataPageUrl); });
     // "按钮6" ("反馈和支持") has no handler.
 }
 
@@ -146,6 +145,29 @@ void MainWindow::waitForLocation() {
     m_locationWait = &loop;
     loop.exec();
     m_locationWait = nullptr;
+}
+
+// "确认": the name exactly as typed; post text, block and digest stay in the
+// program texts until the next check.
+void MainWindow::check() {
+    const Text name = m_form.controlText(ansiText("编辑框1"));
+    ProgramTexts& texts = programTexts();
+    texts.checkPostText = "vessel=" + name;
+    const VesselFetch fetch = fetchVesselDigest(texts.dataPageUrl, name);
+    texts.checkBlock = fetch.block;
+    texts.checkDigest = fetch.digest;
+    tellCheckVerdict(fetch);
+}
+
+// "刷新缓存": the stored name, never the typed one; block and digest stay in
+// the program texts.
+void MainWindow::refresh() {
+    ProgramTexts& texts = programTexts();
+    const VesselFetch fetch =
+        fetchVesselDigest(texts.dataPageUrl, readSetting(SettingKey::vesselName));
+    texts.lastVesselBlock = fetch.block;
+    texts.lastVesselDigest = fetch.digest;
+    storeRefreshedBaseline(fetch);
 }
 
 void MainWindow::clockTick() {

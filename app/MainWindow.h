@@ -36,6 +36,8 @@ private:
 
     void created();
     void clockTick();
+    void check();
+    static void refresh();
     void startLocationLookup();
     void showLocation(const Text& address);
 

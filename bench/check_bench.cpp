@@ -118,12 +118,12 @@ BenchDrive& drive() {
 void manualCheck(benchmark::State& state) {
     drive();
     setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
-    if (refreshBaseline(RefreshCaller::mainWindow) != RefreshOutcome::stored) {
+    if (refreshBaseline(programTexts().dataPageUrl) != RefreshOutcome::stored) {
         state.SkipWithError("the stand-in gave no block");
         return;
     }
     for (auto _ : state) {
-        if (checkVessel("ORIENT LARK") != CheckOutcome::same) {
+        if (checkVessel(programTexts().dataPageUrl, "ORIENT LARK") != CheckOutcome::same) {
             state.SkipWithError("the check did not find the stored baseline");
             break;
         }

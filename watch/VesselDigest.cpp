@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "app/ProgramTexts.h"
 #include "platform/Md5.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"
@@ -24,7 +23,7 @@ VesselFetch failedFetch(long status, Text failure) {
 
 }  // namespace
 
-VesselFetch fetchVesselDigest(const Text& vesselName) {
+VesselFetch fetchVesselDigest(const Text& pageUrl, const Text& vesselName) {
     // The name goes into the body as its raw code-page-936 bytes: no trimming,
     // no percent-encoding, so "&" or blanks in a name reach the site unchanged.
     InetRequestOptions options;
@@ -32,7 +31,7 @@ VesselFetch fetchVesselDigest(const Text& vesselName) {
     options.postText = "vessel=" + vesselName;
     InetOutcome outcome;
     options.outcome = &outcome;
-    const Text page = bytesToText(webRequestInet(programTexts().dataPageUrl, options));
+    const Text page = bytesToText(webRequestInet(pageUrl, options));
 
     // An incomplete exchange has no trustworthy block, whatever came of the body.
     if (!outcome.replied) {

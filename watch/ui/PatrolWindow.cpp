@@ -1,5 +1,7 @@
 #include "watch/ui/PatrolWindow.h"
 
+#include <utility>
+
 #include "mail/ChangeNotice.h"
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
@@ -52,12 +54,13 @@ const Text& title() {
 
 }  // namespace
 
-PatrolWindow::PatrolWindow() : m_form(patrolWindowDesign()) {
+PatrolWindow::PatrolWindow(Text schedulePageUrl)
+    : m_form(patrolWindowDesign()), m_schedulePageUrl(std::move(schedulePageUrl)) {
     m_form.onCreated([this] { created(); });
     m_form.onClicked(ansiText("按钮2"), [this] { start(); });
     m_form.onClicked("stop", [this] { stop(); });
     m_form.onClicked(ansiText("按钮1"), [this] { sendTestMail(); });
-    m_form.onClicked(ansiText("按钮3"), [] { refreshBaseline(RefreshCaller::patrolWindow); });
+    m_form.onClicked(ansiText("按钮3"), [this] { refreshBaseline(m_schedulePageUrl); });
     m_form.onTimer(ansiText("时钟1"), [this] { patrolTick(); });
 }
 
@@ -111,7 +114,8 @@ void PatrolWindow::sendTestMail() {
 }
 
 void PatrolWindow::patrolTick() {
-    const VesselFetch fetch = fetchVesselDigest(m_form.controlText(ansiText("编辑框3")));
+    const VesselFetch fetch =
+        fetchVesselDigest(m_schedulePageUrl, m_form.controlText(ansiText("编辑框3")));
     // A failed fetch, or an error page that happens to carry the markers, says
     // nothing about the schedule: it is noted, no notice goes out and the
     // patrol keeps running, so a passing outage neither mails nor stops it.
@@ -138,8 +142,8 @@ void PatrolWindow::patrolTick() {
         title(), messageBoxOk | messageBoxIconInformation);
 }
 
-void openPatrolWindow() {
-    PatrolWindow window;
+void openPatrolWindow(const Text& schedulePageUrl) {
+    PatrolWindow window(schedulePageUrl);
     window.loadModal();
 }
 

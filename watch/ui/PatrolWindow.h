@@ -10,7 +10,8 @@ namespace navoket {
 // the enabled states of "stop" and "开始自动巡查".
 class PatrolWindow {
 public:
-    PatrolWindow();
+    // Ticks and refreshes ask the schedule page at schedulePageUrl.
+    explicit PatrolWindow(Text schedulePageUrl);
 
     Form& form() { return m_form; }
 
@@ -30,9 +31,10 @@ private:
     void setStatus(const Text& text, unsigned colour);
 
     Form m_form;
+    Text m_schedulePageUrl;
 };
 
 // What the main window's "自动巡查" button does.
-void openPatrolWindow();
+void openPatrolWindow(const Text& schedulePageUrl);
 
 }  // namespace navoket

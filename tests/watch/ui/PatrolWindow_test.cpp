@@ -61,8 +61,19 @@ protected:
         writeSetting("Email", "account", account);
         writeSetting("Email", "password", password);
         writeSetting("Email", "receive", recipient);
-        m_window = std::make_unique<PatrolWindow>();
+        openWindow(schedulePage());
+    }
+
+    // A new patrol window (the earlier one closed) asking the page at pageUrl.
+    void openWindow(const Text& pageUrl) {
+        m_window.reset();
+        m_window = std::make_unique<PatrolWindow>(pageUrl);
         m_window->form().open();
+    }
+    // Starts the patrol with a period that leaves every tick to the test.
+    void startWithoutTicks() {
+        setPeriod("60000");
+        ASSERT_TRUE(click("按钮2"));
     }
 
     void TearDown() override {
@@ -205,7 +216,7 @@ TEST_F(PatrolWindowTest, APeriodThatIsNoPositiveNumberStartsNothing) {
 
 TEST_F(PatrolWindowTest, AnUnchangedScheduleKeepsThePatrolRunning) {
     ASSERT_TRUE(click("按钮3"));  // "刷新存储缓存": the baseline now matches
-    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(vessel).digest);
+    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(schedulePage(), vessel).digest);
     EXPECT_TRUE(boxes().empty());
 
     setPeriod("200");
@@ -229,7 +240,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
     site().setSchedule("OTHER", "BUSAN,12-23 07:00,12-23 22:00");
     form().typeText(ansiText("编辑框3"), "OTHER");
     form().typeText(ansiText("编辑框2"), "elsewhere@example.test");
-    writeSetting("Ship", "Data", fetchVesselDigest(vessel).digest);
+    writeSetting("Ship", "Data", fetchVesselDigest(schedulePage(), vessel).digest);
 
     setPeriod("200");
     ASSERT_TRUE(click("按钮2"));
@@ -245,7 +256,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
     EXPECT_EQ(sent[0]["subject"], changeSubjectUtf8);
     EXPECT_EQ(sent[0]["rcpt_tos"], nlohmann::json::array({recipient}));
     // The tick never writes the baseline.
-    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(vessel).digest);
+    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(schedulePage(), vessel).digest);
 
     // Starting again without a refresh finds the same change and mails again;
     // start leaves the colour alone.
@@ -258,7 +269,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
 
 TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
     ASSERT_TRUE(startMailServer("127.0.25.32"));
-    writeSetting("Ship", "Data", fetchVesselDigest(vessel).digest);
+    writeSetting("Ship", "Data", fetchVesselDigest(schedulePage(), vessel).digest);
     struct Row {
         const char* name;
         std::function<void()> breakIt;
@@ -270,24 +281,29 @@ TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
              site().setPage(vesselUtf8, "<div style=\"width:1200px;margin:0 auto\">down<br> <br>",
                             503);
          }},
-        {"site unreachable", [] { pointScheduleAt("127.0.25.98:9"); }},
+        {"site unreachable",
+         [&] {
+             openWindow("http://127.0.25.98:9/guestbook/cbxx.php");
+             startWithoutTicks();
+         }},
     };
-    setPeriod("60000");
-    ASSERT_TRUE(click("按钮2"));
+    startWithoutTicks();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.breakIt();
+        const std::size_t shown = boxes().size();
         m_window->patrolTick();
         const Text status = caption("标签5");
         EXPECT_EQ(status.rfind(ansiText("在 ") + timeText + ansiText(" 的检测失败："), 0), 0u)
             << ansiToUtf8(status);
         EXPECT_EQ(statusColour(), orange);
         expectRunning(60000);
-        EXPECT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes().size(), shown);
         EXPECT_TRUE(mails().empty());
     }
     // Once the site answers again a real change still mails once and stops.
-    pointScheduleAt(site().host());
+    openWindow(schedulePage());
+    startWithoutTicks();
     site().setSchedule(vesselUtf8, "NINGBO,12-18 06:00,12-19 20:00");
     m_window->patrolTick();
     EXPECT_EQ(statusColour(), red);
