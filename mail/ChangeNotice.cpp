@@ -2,19 +2,13 @@
 
 #include "mail/MailPort.h"
 #include "platform/MailSender.h"
-#include "settings/MailSettings.h"
-#include "settings/Settings.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
 
-void sendChangeNotice() {
-    const MailSettings mail = storedMailSettings();
+void sendChangeNotice(const MailSettings& mail, const Text& vesselName) {
     connectMailServer(mail.server, mailPort, mail.account, mail.password);
-    // The stored name, not whatever a window shows: the notice names the
-    // vessel the baseline belongs to.
-    const Text subject = ansiText("Navoket 你所关注的") + readSetting(SettingKey::vesselName) +
-                         ansiText("有最新变动");
+    const Text subject = ansiText("Navoket 你所关注的") + vesselName + ansiText("有最新变动");
     sendMail(
         subject,
         ansiText("你好，这是一封来自 Navoket 主程序的邮件。旨在告诉你你所关注的船有新的移动轨迹。"

@@ -11,4 +11,12 @@ namespace navoket {
 void sendVerificationMail(const Text& server, const Text& user, const Text& password,
                           const Text& recipient);
 
+// The same sequence in its four steps, for callers that wait for the server
+// off the window thread and show the boxes on it. The connection stays open
+// from the first step to the third.
+bool connectForVerification(const Text& server, const Text& user, const Text& password);
+void tellVerificationStatus(bool connected);
+void sendVerificationMessage(const Text& recipient, const Text& sender);
+void tellVerificationSent();
+
 }  // namespace navoket

@@ -8,6 +8,7 @@
 
 #include "platform/DriveC.h"
 #include "platform/MailSender.h"
+#include "settings/MailSettings.h"
 #include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/MailAccount.h"
@@ -50,7 +51,7 @@ protected:
     // Sends the notice; a notice never shows a box.
     nlohmann::json notice() {
         test::BoxRecorder recorder;
-        sendChangeNotice();
+        sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
         EXPECT_TRUE(recorder.boxes().empty());
         return test::serverMessages(*m_server);
     }

@@ -5,6 +5,8 @@
 #include "mail/ChangeNotice.h"
 #include "mail/VerificationMail.h"
 #include "platform/MailSender.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "tools/driver/CallTable.h"
 #include "tools/driver/RecordedBoxes.h"
 
@@ -36,7 +38,12 @@ const CallRegistrar mailCalls{
                               args.text("recipient"));
          reply.output(args, "boxes", recordedBoxesSince(mark));
      }},
-    {"sendChangeNotice", {rootArg()}, [](const CallArgs&, CallReply&) { sendChangeNotice(); }},
+    // The stored vessel name and mail settings of this root.
+    {"sendChangeNotice",
+     {rootArg()},
+     [](const CallArgs&, CallReply&) {
+         sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
+     }},
 };
 
 }  // namespace

@@ -132,7 +132,7 @@ void PatrolWindow::patrolTick() {
         return;
     }
     setStatus(ansiText("最新的变动在 ") + currentTimeText() + ansiText(" 被发现。"), changeColour);
-    sendChangeNotice();
+    sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
     // Stopped before the box, so no second tick runs while it is open; the
     // time is taken anew after the mail.
     m_form.setTimerPeriod(ansiText("时钟1"), 0);
