@@ -73,16 +73,25 @@ struct MainWindow::LocationDelivery {
 
 MainWindow::MainWindow()
     : m_form(mainWindowDesign()),
+      m_nameBox(m_form.editBox("编辑框1")),
+      m_checkButton(m_form.button("按钮4")),
+      m_refreshButton(m_form.button("按钮5")),
+      m_patrolButton(m_form.button("按钮3")),
+      m_settingsButton(m_form.button("按钮2")),
+      m_updateButton(m_form.button("按钮1")),
+      m_clock(m_form.timer("时钟1")),
+      m_clockLabel(m_form.label("标签3")),
+      m_locationLabel(m_form.label("标签4")),
       m_locationReceiver(std::make_unique<QObject>()),
       m_locationDelivery(std::make_shared<LocationDelivery>()) {
     m_locationDelivery->receiver = m_locationReceiver.get();
     m_form.onCreated([this] { created(); });
-    m_form.onTimer(ansiText("时钟1"), [this] { clockTick(); });
-    m_form.onClicked(ansiText("按钮4"), [this] { check(); });
-    m_form.onClicked(ansiText("按钮5"), [] { refresh(); });
-    m_form.onClicked(ansiText("按钮2"), [] { openSettingsWindow(); });
-    m_form.onClicked(ansiText("按钮1"), [] { openUpdateWindow(); });
-    m_form.onClicked(ansiText("按钮3"), [] { openPatrolWindow(programTexts().dataPageUrl); });
+    m_clock.onTick([this] { clockTick(); });
+    m_checkButton.onClicked([this] { check(); });
+    m_refreshButton.onClicked([] { refresh(); });
+    m_settingsButton.onClicked([] { openSettingsWindow(); });
+    m_updateButton.onClicked([] { openUpdateWindow(); });
+    m_patrolButton.onClicked([] { openPatrolWindow(programTexts().dataPageUrl); });
     // "按钮6" ("反馈和支持") has no handler.
 }
 
@@ -105,7 +114,7 @@ void MainWindow::created() {
     // a default vessel name.
     const Text name = readSetting(SettingKey::vesselName);
     if (name != "0") {
-        m_form.setControlText(ansiText("编辑框1"), name);
+        m_nameBox.setText(name);
     }
 }
 
@@ -130,7 +139,7 @@ void MainWindow::startLocationLookup() {
 void MainWindow::showLocation(const Text& address) {
     m_locationPending = false;
     if (m_form.isOpen()) {
-        m_form.setControlCaption(ansiText("标签4"), locationCaption(address));
+        m_locationLabel.setCaption(locationCaption(address));
     }
     if (m_locationWait != nullptr) {
         m_locationWait->quit();
@@ -150,7 +159,7 @@ void MainWindow::waitForLocation() {
 // "确认": the name exactly as typed; post text, block and digest stay in the
 // program texts until the next check.
 void MainWindow::check() {
-    const Text name = m_form.controlText(ansiText("编辑框1"));
+    const Text name = m_nameBox.text();
     ProgramTexts& texts = programTexts();
     texts.checkPostText = "vessel=" + name;
     const VesselFetch fetch = fetchVesselDigest(texts.dataPageUrl, name);
@@ -171,7 +180,7 @@ void MainWindow::refresh() {
 }
 
 void MainWindow::clockTick() {
-    m_form.setControlCaption(ansiText("标签3"), currentTimeText());
+    m_clockLabel.setCaption(currentTimeText());
 }
 
 }  // namespace navoket

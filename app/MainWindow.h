@@ -42,6 +42,15 @@ private:
     void showLocation(const Text& address);
 
     Form m_form;
+    EditBox m_nameBox;
+    Button m_checkButton;
+    Button m_refreshButton;
+    Button m_patrolButton;
+    Button m_settingsButton;
+    Button m_updateButton;
+    FormTimer m_clock;
+    Label m_clockLabel;
+    Label m_locationLabel;
     bool m_locationPending = false;
     QEventLoop* m_locationWait = nullptr;
     // Results are posted to m_locationReceiver, on the window thread; the

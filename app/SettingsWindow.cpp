@@ -40,20 +40,28 @@ FormDesign settingsWindowDesign() {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow() : m_form(settingsWindowDesign()) {
-    m_form.onClicked(ansiText("按钮1"), [this] { save(); });
-    m_form.onClicked(ansiText("按钮2"), [this] { testConnection(); });
+SettingsWindow::SettingsWindow()
+    : m_form(settingsWindowDesign()),
+      m_account(m_form.editBox("账号")),
+      m_password(m_form.editBox("密码")),
+      m_server(m_form.editBox("smt")),
+      m_recipient(m_form.editBox("rec")),
+      m_vesselName(m_form.editBox("name")),
+      m_saveButton(m_form.button("按钮1")),
+      m_testButton(m_form.button("按钮2")) {
+    m_saveButton.onClicked([this] { save(); });
+    m_testButton.onClicked([this] { testConnection(); });
 }
 
 // All five keys are written every time, in this order, whatever the boxes
 // hold, and the window stays open. Success is only claimed when every one of
 // them reached the file.
 void SettingsWindow::save() {
-    bool stored = writeSetting(SettingKey::mailServer, m_form.controlText(ansiText("smt")));
-    stored &= writeSetting(SettingKey::mailAccount, m_form.controlText(ansiText("账号")));
-    stored &= writeSetting(SettingKey::mailPassword, m_form.controlText(ansiText("密码")));
-    stored &= writeSetting(SettingKey::mailRecipient, m_form.controlText(ansiText("rec")));
-    stored &= writeSetting(SettingKey::vesselName, m_form.controlText(ansiText("name")));
+    bool stored = writeSetting(SettingKey::mailServer, m_server.text());
+    stored &= writeSetting(SettingKey::mailAccount, m_account.text());
+    stored &= writeSetting(SettingKey::mailPassword, m_password.text());
+    stored &= writeSetting(SettingKey::mailRecipient, m_recipient.text());
+    stored &= writeSetting(SettingKey::vesselName, m_vesselName.text());
     if (stored) {
         showMessageBox(ansiText("保存成功。您可以点击测试连接按钮验证填写是否正确。"),
                        ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);
@@ -66,8 +74,7 @@ void SettingsWindow::save() {
 
 // Works on the boxes as typed, never on the stored settings; saves nothing.
 void SettingsWindow::testConnection() {
-    sendVerificationMail(m_form.controlText(ansiText("smt")), m_form.controlText(ansiText("账号")),
-                         m_form.controlText(ansiText("密码")), m_form.controlText(ansiText("rec")));
+    sendVerificationMail(m_server.text(), m_account.text(), m_password.text(), m_recipient.text());
     m_form.close();
 }
 

@@ -21,6 +21,13 @@ private:
     void testConnection();
 
     Form m_form;
+    EditBox m_account;
+    EditBox m_password;
+    EditBox m_server;
+    EditBox m_recipient;
+    EditBox m_vesselName;
+    Button m_saveButton;
+    Button m_testButton;
 };
 
 // What the "配置" button and a first run do.

@@ -38,6 +38,12 @@ private:
     std::optional<Text> fetchVersionText() const;
 
     Form m_form;
+    Label m_verdict;
+    Label m_detail;
+    Label m_downloadStatus;
+    Button m_ignoreButton;
+    Button m_updateButton;
+    Browser m_browser;
     std::chrono::milliseconds m_fetchTimeout;
     QProgressBar* m_progress = nullptr;  // owned by the window
     // Declared last: goes first, so a running download ends before the window.

@@ -1,13 +1,14 @@
 #include "platform/ui/Form.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,46 +18,7 @@
 #include "text/CodePageText.h"
 
 namespace navoket {
-
-struct Form::Control {
-    ControlKind kind = ControlKind::label;
-    QWidget* widget = nullptr;  // owned by the dialog; null for timers
-    QTimer* timer = nullptr;    // owned by the dialog; timers only
-    int period = 0;
-    Text address;
-    std::function<void()> onClick;
-    std::function<void()> onTick;
-    std::function<void(const Text&)> onNavigate;
-};
-
 namespace {
-
-QColor colourFromValue(unsigned value) {
-    return QColor(static_cast<int>(value & 0xFFU), static_cast<int>((value >> 8U) & 0xFFU),
-                  static_cast<int>((value >> 16U) & 0xFFU));
-}
-
-unsigned valueFromColour(const QColor& colour) {
-    return static_cast<unsigned>(colour.red()) | (static_cast<unsigned>(colour.green()) << 8U) |
-           (static_cast<unsigned>(colour.blue()) << 16U);
-}
-
-// The palette role that colours a control's text.
-QPalette::ColorRole textRole(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::editBox:
-        case ControlKind::passwordBox:
-            return QPalette::Text;
-        case ControlKind::button:
-            return QPalette::ButtonText;
-        default:
-            return QPalette::WindowText;
-    }
-}
-
-bool isEditBox(ControlKind kind) {
-    return kind == ControlKind::editBox || kind == ControlKind::passwordBox;
-}
 
 // A window under a modal window opened after it takes no input.
 bool blockedByModal(const Form* form) {
@@ -91,12 +53,14 @@ Form::~Form() {
 }
 
 void Form::buildControl(const ControlDesign& design) {
-    auto control = std::make_unique<Control>();
+    auto control = std::make_unique<FormControl>();
     control->kind = design.kind;
+    control->formOpen = &m_open;
     const Text name = ansiText(design.name);
+    control->name = name;
     const QString objectName = toQString(name);
     const QString text = toQString(ansiText(design.text));
-    Control* raw = control.get();
+    FormControl* raw = control.get();
     switch (design.kind) {
         case ControlKind::label: {
             auto* label = new QLabel(text, m_dialog.get());
@@ -164,14 +128,43 @@ void Form::buildControl(const ControlDesign& design) {
     m_controls[name] = std::move(control);
 }
 
-Form::Control* Form::find(const Text& control) {
+FormControl* Form::find(const Text& control) {
     const auto found = m_controls.find(control);
     return found == m_controls.end() ? nullptr : found->second.get();
 }
 
-const Form::Control* Form::find(const Text& control) const {
+const FormControl* Form::find(const Text& control) const {
     const auto found = m_controls.find(control);
     return found == m_controls.end() ? nullptr : found->second.get();
+}
+
+FormControl& Form::resolve(std::string_view name, std::initializer_list<ControlKind> kinds) {
+    FormControl* found = find(ansiText(name));
+    if (found == nullptr || std::find(kinds.begin(), kinds.end(), found->kind) == kinds.end()) {
+        throw std::logic_error("window " + m_windowName + " has no control " + std::string(name) +
+                               " of the kind asked for");
+    }
+    return *found;
+}
+
+Button Form::button(std::string_view name) {
+    return Button(resolve(name, {ControlKind::button}));
+}
+
+Label Form::label(std::string_view name) {
+    return Label(resolve(name, {ControlKind::label}));
+}
+
+EditBox Form::editBox(std::string_view name) {
+    return EditBox(resolve(name, {ControlKind::editBox, ControlKind::passwordBox}));
+}
+
+FormTimer Form::timer(std::string_view name) {
+    return FormTimer(resolve(name, {ControlKind::timer}));
+}
+
+Browser Form::browser(std::string_view name) {
+    return Browser(resolve(name, {ControlKind::browser}));
 }
 
 bool Form::takesInput() const {
@@ -180,24 +173,6 @@ bool Form::takesInput() const {
 
 void Form::onCreated(std::function<void()> handler) {
     m_onCreated = std::move(handler);
-}
-
-void Form::onClicked(const Text& control, std::function<void()> handler) {
-    if (Control* found = find(control)) {
-        found->onClick = std::move(handler);
-    }
-}
-
-void Form::onTimer(const Text& control, std::function<void()> handler) {
-    if (Control* found = find(control)) {
-        found->onTick = std::move(handler);
-    }
-}
-
-void Form::onNavigate(const Text& control, std::function<void(const Text&)> handler) {
-    if (Control* found = find(control)) {
-        found->onNavigate = std::move(handler);
-    }
 }
 
 void Form::onClosed(std::function<void()> handler) {
@@ -290,134 +265,94 @@ void Form::setHeight(int height) {
 }
 
 std::optional<ControlKind> Form::controlKind(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? std::nullopt : std::optional<ControlKind>(found->kind);
 }
 
 Text Form::controlCaption(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr) {
-        return {};
-    }
-    if (found->kind == ControlKind::label) {
-        return fromQString(static_cast<QLabel*>(found->widget)->text());
-    }
-    if (found->kind == ControlKind::button) {
-        return fromQString(static_cast<QPushButton*>(found->widget)->text());
-    }
-    return {};
+    const FormControl* found = find(control);
+    return found == nullptr ? Text() : found->caption();
 }
 
 void Form::setControlCaption(const Text& control, const Text& caption) {
-    Control* found = find(control);
-    if (found == nullptr) {
-        return;
-    }
-    if (found->kind == ControlKind::label) {
-        static_cast<QLabel*>(found->widget)->setText(toQString(caption));
-    } else if (found->kind == ControlKind::button) {
-        static_cast<QPushButton*>(found->widget)->setText(toQString(caption));
+    if (FormControl* found = find(control)) {
+        found->setCaption(caption);
     }
 }
 
 Text Form::controlText(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind)) {
-        return {};
-    }
-    return fromQString(static_cast<QLineEdit*>(found->widget)->text());
+    const FormControl* found = find(control);
+    return found == nullptr ? Text() : found->text();
 }
 
 void Form::setControlText(const Text& control, const Text& text) {
-    Control* found = find(control);
-    if (found != nullptr && isEditBox(found->kind)) {
-        static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+    if (FormControl* found = find(control)) {
+        found->setText(text);
     }
 }
 
 unsigned Form::controlColour(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr || found->widget == nullptr) {
-        return 0;
-    }
-    return valueFromColour(found->widget->palette().color(textRole(found->kind)));
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->colour();
 }
 
 void Form::setControlColour(const Text& control, unsigned colour) {
-    Control* found = find(control);
-    if (found == nullptr || found->widget == nullptr) {
-        return;
+    if (FormControl* found = find(control)) {
+        found->setColour(colour);
     }
-    QPalette palette = found->widget->palette();
-    palette.setColor(textRole(found->kind), colourFromValue(colour));
-    found->widget->setPalette(palette);
 }
 
 bool Form::controlVisible(const Text& control) const {
-    const Control* found = find(control);
-    return found != nullptr && found->widget != nullptr && !found->widget->isHidden();
+    const FormControl* found = find(control);
+    return found != nullptr && found->visible();
 }
 
 void Form::setControlVisible(const Text& control, bool visible) {
-    Control* found = find(control);
-    if (found != nullptr && found->widget != nullptr) {
-        found->widget->setVisible(visible);
+    if (FormControl* found = find(control)) {
+        found->setVisible(visible);
     }
 }
 
 bool Form::controlEnabled(const Text& control) const {
-    const Control* found = find(control);
-    return found != nullptr && found->widget != nullptr &&
-           found->widget->isEnabledTo(m_dialog.get());
+    const FormControl* found = find(control);
+    return found != nullptr && found->enabled();
 }
 
 void Form::setControlEnabled(const Text& control, bool enabled) {
-    Control* found = find(control);
-    if (found != nullptr && found->widget != nullptr) {
-        found->widget->setEnabled(enabled);
+    if (FormControl* found = find(control)) {
+        found->setEnabled(enabled);
     }
 }
 
 int Form::controlHeight(const Text& control) const {
-    const Control* found = find(control);
-    return found == nullptr || found->widget == nullptr ? 0 : found->widget->height();
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->height();
 }
 
 int Form::timerPeriod(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? 0 : found->period;
 }
 
 void Form::setTimerPeriod(const Text& control, int period) {
-    Control* found = find(control);
-    if (found == nullptr || found->timer == nullptr || period == found->period) {
-        return;
-    }
-    found->period = period;
-    found->timer->stop();
-    if (period > 0 && m_open) {
-        found->timer->start(period);
+    if (FormControl* found = find(control)) {
+        found->setPeriod(period);
     }
 }
 
 Text Form::browserAddress(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? Text() : found->address;
 }
 
 void Form::setBrowserAddress(const Text& control, const Text& address) {
-    Control* found = find(control);
-    if (found == nullptr || found->kind != ControlKind::browser) {
-        return;
-    }
-    found->address = address;
-    if (found->onNavigate) {
-        found->onNavigate(address);
+    if (FormControl* found = find(control)) {
+        found->navigate(address);
     }
 }
 
 bool Form::click(const Text& control) {
-    Control* found = find(control);
+    FormControl* found = find(control);
     if (found == nullptr || found->kind != ControlKind::button ||
         !controlTakesInput(*this, found->widget)) {
         return false;
@@ -427,8 +362,10 @@ bool Form::click(const Text& control) {
 }
 
 bool Form::typeText(const Text& control, const Text& text) {
-    Control* found = find(control);
-    if (found == nullptr || !isEditBox(found->kind) || !controlTakesInput(*this, found->widget)) {
+    FormControl* found = find(control);
+    if (found == nullptr ||
+        (found->kind != ControlKind::editBox && found->kind != ControlKind::passwordBox) ||
+        !controlTakesInput(*this, found->widget)) {
         return false;
     }
     static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
@@ -440,7 +377,7 @@ QWidget* Form::window() const {
 }
 
 QWidget* Form::controlWidget(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? nullptr : found->widget;
 }
 

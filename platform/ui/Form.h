@@ -4,9 +4,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/Bytes.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EditBox.h"
+#include "platform/ui/FormControl.h"
 #include "platform/ui/FormDesign.h"
+#include "platform/ui/FormTimer.h"
+#include "platform/ui/Label.h"
 
 class QDialog;
 class QWidget;
@@ -14,9 +21,12 @@ class QWidget;
 namespace navoket {
 
 // A window built from its form: every control at its designed place and size,
-// each widget's object name equal to its control name. The program addresses
-// window and controls by name, with code-page-936 texts, as the window
-// runtime does; handlers run on the window thread, each to its end.
+// each widget's object name equal to its control name. A window resolves the
+// controls it works with once, when it is built, to typed handles (button,
+// label, …); a name the form lacks there is a fault of the program and throws
+// std::logic_error at once. The driver and the tests address controls by name
+// at run time, with code-page-936 texts. Handlers run on the window thread,
+// each to its end.
 class Form {
 public:
     explicit Form(const FormDesign& design);
@@ -31,11 +41,17 @@ public:
     // the window then takes no input, its close box included.
     bool takesInput() const;
 
-    // Events. A handler given again replaces the earlier one.
+    // The controls by their design names (UTF-8, as the forms write them).
+    // Throws std::logic_error when the form has no control of that name and kind.
+    Button button(std::string_view name);
+    Label label(std::string_view name);
+    EditBox editBox(std::string_view name);  // an edit box or a password box
+    FormTimer timer(std::string_view name);
+    Browser browser(std::string_view name);
+
+    // Events of the window; those of controls go to their handles. A handler
+    // given again replaces the earlier one.
     void onCreated(std::function<void()> handler);
-    void onClicked(const Text& control, std::function<void()> handler);
-    void onTimer(const Text& control, std::function<void()> handler);
-    void onNavigate(const Text& control, std::function<void(const Text& address)> handler);
     void onClosed(std::function<void()> handler);
 
     // Runs the creation handler, then shows the window and returns.
@@ -84,9 +100,9 @@ public:
     QWidget* controlWidget(const Text& control) const;
 
 private:
-    struct Control;
-    Control* find(const Text& control);
-    const Control* find(const Text& control) const;
+    FormControl* find(const Text& control);
+    const FormControl* find(const Text& control) const;
+    FormControl& resolve(std::string_view name, std::initializer_list<ControlKind> kinds);
     void buildControl(const ControlDesign& design);
     void begin();
     void finish();
@@ -96,7 +112,7 @@ private:
     bool m_open = false;
     bool m_closed = false;
     std::unique_ptr<QDialog> m_dialog;
-    std::map<Text, std::unique_ptr<Control>> m_controls;
+    std::map<Text, std::unique_ptr<FormControl>> m_controls;
     std::function<void()> m_onCreated;
     std::function<void()> m_onClosed;
 };

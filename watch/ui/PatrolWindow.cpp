@@ -55,38 +55,47 @@ const Text& title() {
 }  // namespace
 
 PatrolWindow::PatrolWindow(Text schedulePageUrl)
-    : m_form(patrolWindowDesign()), m_schedulePageUrl(std::move(schedulePageUrl)) {
+    : m_form(patrolWindowDesign()),
+      m_periodBox(m_form.editBox("编辑框1")),
+      m_recipientBox(m_form.editBox("编辑框2")),
+      m_vesselBox(m_form.editBox("编辑框3")),
+      m_testMailButton(m_form.button("按钮1")),
+      m_stopButton(m_form.button("stop")),
+      m_startButton(m_form.button("按钮2")),
+      m_refreshButton(m_form.button("按钮3")),
+      m_status(m_form.label("标签5")),
+      m_timer(m_form.timer("时钟1")),
+      m_schedulePageUrl(std::move(schedulePageUrl)) {
     m_form.onCreated([this] { created(); });
-    m_form.onClicked(ansiText("按钮2"), [this] { start(); });
-    m_form.onClicked("stop", [this] { stop(); });
-    m_form.onClicked(ansiText("按钮1"), [this] { sendTestMail(); });
-    m_form.onClicked(ansiText("按钮3"), [this] { refreshBaseline(m_schedulePageUrl); });
-    m_form.onTimer(ansiText("时钟1"), [this] { patrolTick(); });
+    m_startButton.onClicked([this] { start(); });
+    m_stopButton.onClicked([this] { stop(); });
+    m_testMailButton.onClicked([this] { sendTestMail(); });
+    m_refreshButton.onClicked([this] { refreshBaseline(m_schedulePageUrl); });
+    m_timer.onTick([this] { patrolTick(); });
 }
 
 // The recipient box only shows where notices go; nothing reads it back.
 void PatrolWindow::created() {
-    m_form.setControlText(ansiText("编辑框2"), readSetting(SettingKey::mailRecipient));
-    m_form.setControlEnabled("stop", false);
-    m_form.setControlText(ansiText("编辑框3"), readSetting(SettingKey::vesselName));
+    m_recipientBox.setText(readSetting(SettingKey::mailRecipient));
+    m_stopButton.setEnabled(false);
+    m_vesselBox.setText(readSetting(SettingKey::vesselName));
 }
 
 void PatrolWindow::showRunning(bool running) {
-    m_form.setControlEnabled("stop", running);
-    m_form.setControlEnabled(ansiText("按钮2"), !running);
+    m_stopButton.setEnabled(running);
+    m_startButton.setEnabled(!running);
 }
 
 void PatrolWindow::setStatus(const Text& text, unsigned colour) {
-    const Text status = ansiText("标签5");
-    m_form.setControlCaption(status, text);
-    m_form.setControlColour(status, colour);
+    m_status.setCaption(text);
+    m_status.setColour(colour);
 }
 
 // The first check runs one full period after the start. A period that is
 // not a positive number would start no timer; rather than show a running
 // patrol that never ticks, the window says so and stays as it was.
 void PatrolWindow::start() {
-    const Text periodText = m_form.controlText(ansiText("编辑框1"));
+    const Text periodText = m_periodBox.text();
     const int period = textToInteger(periodText);
     if (period <= 0) {
         // Like every box of this window: information icon, task-modal.
@@ -94,16 +103,14 @@ void PatrolWindow::start() {
                        messageBoxOk | messageBoxIconInformation);
         return;
     }
-    const Text status = ansiText("标签5");
-    m_form.setControlCaption(
-        status, ansiText("最新的检测任务将会在 ") + periodText + ansiText(" ms 后开始。"));
-    m_form.setTimerPeriod(ansiText("时钟1"), period);
+    m_status.setCaption(ansiText("最新的检测任务将会在 ") + periodText + ansiText(" ms 后开始。"));
+    m_timer.setPeriod(period);
     showRunning(true);
     showMessageBox(ansiText("创建自动巡查成功"), title(), messageBoxOk | messageBoxIconInformation);
 }
 
 void PatrolWindow::stop() {
-    m_form.setTimerPeriod(ansiText("时钟1"), 0);
+    m_timer.setPeriod(0);
     showRunning(false);
     setStatus(ansiText("停止自动巡查成功。"), stoppedColour);
 }
@@ -114,8 +121,7 @@ void PatrolWindow::sendTestMail() {
 }
 
 void PatrolWindow::patrolTick() {
-    const VesselFetch fetch =
-        fetchVesselDigest(m_schedulePageUrl, m_form.controlText(ansiText("编辑框3")));
+    const VesselFetch fetch = fetchVesselDigest(m_schedulePageUrl, m_vesselBox.text());
     // A failed fetch, or an error page that happens to carry the markers, says
     // nothing about the schedule: it is noted, no notice goes out and the
     // patrol keeps running, so a passing outage neither mails nor stops it.
@@ -135,7 +141,7 @@ void PatrolWindow::patrolTick() {
     sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
     // Stopped before the box, so no second tick runs while it is open; the
     // time is taken anew after the mail.
-    m_form.setTimerPeriod(ansiText("时钟1"), 0);
+    m_timer.setPeriod(0);
     showRunning(false);
     showMessageBox(
         ansiText("由于在 ") + currentTimeText() + ansiText(" 发现新变动。因此任务自动停止了。"),

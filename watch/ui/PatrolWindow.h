@@ -31,6 +31,15 @@ private:
     void setStatus(const Text& text, unsigned colour);
 
     Form m_form;
+    EditBox m_periodBox;
+    EditBox m_recipientBox;
+    EditBox m_vesselBox;
+    Button m_testMailButton;
+    Button m_stopButton;
+    Button m_startButton;
+    Button m_refreshButton;
+    Label m_status;
+    FormTimer m_timer;
     Text m_schedulePageUrl;
 };
 
