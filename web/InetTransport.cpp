@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/CurlHandle.h"
+#include "platform/StopToken.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
@@ -26,6 +27,7 @@ struct Exchange {
     bool headerOverflow = false;
     bool bodyOverflow = false;
     bool idleExpired = false;
+    bool stopped = false;
     bool requestSent = false;
     std::size_t headerLimit = 0;
     std::chrono::milliseconds idle{};
@@ -75,6 +77,12 @@ int noteRequestSent(void* context, char*, char*, int, int) {
 // before that the connect time-out applies.
 int watchProgress(void* context, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* exchange = static_cast<Exchange*>(context);
+    // Whoever started the work wants it ended: a closed window, a program
+    // that ends. libcurl asks here at least once a second, also while idle.
+    if (currentStopToken().stop_requested()) {
+        exchange->stopped = true;
+        return 1;
+    }
     const SteadyClock::time_point now = SteadyClock::now();
     curl_off_t pretransfer = 0;
     curl_easy_getinfo(exchange->handle, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
@@ -135,6 +143,9 @@ Text hostWithPort(const InetHop& hop) {
 }
 
 Text failureText(CURLcode code, const Exchange& exchange) {
+    if (exchange.stopped) {
+        return ansiText("请求已取消");
+    }
     if (exchange.idleExpired) {
         return ansiText("接收超时：服务器不再发送数据");
     }
@@ -296,6 +307,10 @@ InetHopResult performInetHop(const InetHop& hop) {
     }
     if (hop.port < 1 || hop.port > 65535) {
         result.failure = ansiText("端口号超出范围");
+        return result;
+    }
+    if (currentStopToken().stop_requested()) {
+        result.failure = ansiText("请求已取消");
         return result;
     }
     CurlHandle curl;
