@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/CurlHandle.h"
+#include "platform/StopToken.h"
 #include "platform/TestTrust.h"
 
 namespace navoket {
@@ -57,9 +58,11 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* u
 
 int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
     auto& state = *static_cast<ReadState*>(user);
-    if (state.options.progress &&
-        !state.options.progress(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
-                                static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)))) {
+    // libcurl asks here at least once a second, also while nothing arrives.
+    if (currentStopToken().stop_requested() ||
+        (state.options.progress &&
+         !state.options.progress(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
+                                 static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0))))) {
         state.cancelled = true;
         return 1;
     }
@@ -160,6 +163,10 @@ HttpReadFailure failureOf(CURLcode code, const ReadState& state) {
 
 HttpReadResult readHttpFile(const Text& url, const HttpReadOptions& options) {
     HttpReadResult result;
+    if (currentStopToken().stop_requested()) {
+        result.failure = HttpReadFailure::cancelled;
+        return result;
+    }
     CurlHandle easy;
     if (!easy.valid()) {
         result.failure = HttpReadFailure::transferFailed;

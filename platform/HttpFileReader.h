@@ -21,7 +21,7 @@ enum class HttpReadFailure {
     tooLarge,         // more body bytes than the reader's cap
     errorStatus,      // a reply other than 2xx where only success is accepted
     sinkFailed,       // the caller's sink refused the bytes (disk full, …)
-    cancelled,        // the caller's progress callback asked to stop
+    cancelled,        // the caller's progress callback or the thread's stop token asked to stop
 };
 
 struct HttpReadOptions {
