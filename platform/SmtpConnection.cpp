@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/StopToken.h"
+
 namespace navoket {
 namespace {
 
@@ -23,6 +25,9 @@ constexpr std::size_t maxReplyBytes = 64 * 1024;
 // A server that trickles a reply may keep each silence short; the whole reply
 // still ends within this many wait limits.
 constexpr long long replyWaitFactor = 15;
+// Every wait looks at the thread's stop token this often, so that a closed
+// window ends an exchange at once instead of at its wait limit.
+constexpr long long stopCheckMs = 50;
 
 long long nowMs() {
     using namespace std::chrono;
@@ -61,27 +66,30 @@ AddressList resolve(const Text& host, int port, long long deadlineMs) {
         lookup->finished.notify_all();
     }).detach();
     std::unique_lock lock(lookup->mutex);
-    const auto deadline =
-        std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs));
-    if (!lookup->finished.wait_until(lock, deadline, [&lookup] { return lookup->done; })) {
-        return nullptr;
+    while (!lookup->done) {
+        const long long left = deadlineMs - nowMs();
+        if (left <= 0 || currentStopToken().stop_requested()) {
+            return nullptr;
+        }
+        lookup->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, stopCheckMs)));
     }
     return std::move(lookup->addresses);
 }
 
-// Waits for one poll event until the deadline; false on time-out or error.
+// Waits for one poll event until the deadline; false on time-out, error or
+// a stop request.
 bool waitFor(int socket, short events, long long deadlineMs) {
     for (;;) {
         const long long left = deadlineMs - nowMs();
-        if (left <= 0) {
+        if (left <= 0 || currentStopToken().stop_requested()) {
             return false;
         }
         pollfd entry{socket, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
+        const int ready = poll(&entry, 1, static_cast<int>(std::min(left, stopCheckMs)));
         if (ready > 0) {
             return true;
         }
-        if (ready == 0 || errno != EINTR) {
+        if (ready < 0 && errno != EINTR) {
             return false;
         }
     }
