@@ -125,6 +125,7 @@ void Form::buildControl(const ControlDesign& design) {
         control->widget->setObjectName(objectName);
         control->widget->setGeometry(design.left, design.top, design.width, design.height);
     }
+    m_controlOrder.push_back(control.get());
     m_controls[name] = std::move(control);
 }
 
@@ -167,6 +168,16 @@ Browser Form::browser(std::string_view name) {
     return Browser(resolve(name, {ControlKind::browser}));
 }
 
+std::vector<Button> Form::buttons() {
+    std::vector<Button> found;
+    for (const auto& control : m_controlOrder) {
+        if (control->kind == ControlKind::button) {
+            found.emplace_back(*control);
+        }
+    }
+    return found;
+}
+
 bool Form::takesInput() const {
     return m_open && !blockedByModal(this);
 }
@@ -176,7 +187,7 @@ void Form::onCreated(std::function<void()> handler) {
 }
 
 void Form::onClosed(std::function<void()> handler) {
-    m_onClosed = std::move(handler);
+    m_onClosed.push_back(std::move(handler));
 }
 
 // The window exists from here on: it is listed, its timers run (their ticks
@@ -206,8 +217,8 @@ void Form::finish() {
         }
     }
     unregisterOpenForm(this);
-    if (m_onClosed) {
-        m_onClosed();
+    for (const auto& handler : m_onClosed) {
+        handler();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/Bytes.h"
 #include "platform/ui/Browser.h"
@@ -49,10 +50,14 @@ public:
     FormTimer timer(std::string_view name);
     Browser browser(std::string_view name);
 
-    // Events of the window; those of controls go to their handles. A handler
-    // given again replaces the earlier one.
+    // Events of the window; those of controls go to their handles. A creation
+    // handler given again replaces the earlier one; every close handler runs,
+    // in the order given.
     void onCreated(std::function<void()> handler);
     void onClosed(std::function<void()> handler);
+
+    // Every button, in the order of the form.
+    std::vector<Button> buttons();
 
     // Runs the creation handler, then shows the window and returns.
     void open();
@@ -113,8 +118,9 @@ private:
     bool m_closed = false;
     std::unique_ptr<QDialog> m_dialog;
     std::map<Text, std::unique_ptr<FormControl>> m_controls;
+    std::vector<FormControl*> m_controlOrder;
     std::function<void()> m_onCreated;
-    std::function<void()> m_onClosed;
+    std::vector<std::function<void()>> m_onClosed;
 };
 
 }  // namespace navoket
