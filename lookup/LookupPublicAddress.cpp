@@ -1,6 +1,5 @@
 #include "lookup/LookupPublicAddress.h"
 
-#include <thread>
 #include <utility>
 
 #include "lookup/AddressServiceTable.h"
@@ -106,14 +105,6 @@ Text lookupPublicAddress(Text* placeText, int service) {
         *placeText = std::move(found.place);
     }
     return std::move(found.address);
-}
-
-void lookupPublicAddressInBackground(int service, std::function<void(PublicAddress)> done) {
-    // The thread is not joined: closing the window must not wait for a
-    // service that does not answer. It owns copies of all it uses.
-    std::thread([service, url = addressServiceUrl(service), done = std::move(done)] {
-        done(askAddressService(service, url));
-    }).detach();
 }
 
 }  // namespace navoket
