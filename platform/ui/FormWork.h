@@ -28,9 +28,13 @@ public:
     // A button that stays usable while work is out (one that stops it).
     void keepUsable(const Button& button);
 
-    bool busy() const { return m_work.busy(); }
+    // True while work is out and while its done runs: a step of done (a
+    // message box) lets events through, and a timer that fires then must not
+    // start other work between two pieces of one sequence.
+    bool busy() const { return m_work.busy() || m_finishing; }
 
-    // Starts nothing and returns false while earlier work is still out.
+    // Starts nothing and returns false while earlier work is still out; done
+    // itself may run the next piece of a sequence.
     template <typename Work, typename Done>
     bool run(Work work, Done done) {
         if (m_work.busy()) {
@@ -40,7 +44,9 @@ public:
         return m_work.start(std::move(work),
                             [this, done = std::move(done)](auto&&... result) mutable {
                                 showIdle();
+                                m_finishing = true;
                                 done(std::forward<decltype(result)>(result)...);
+                                m_finishing = false;
                             });
     }
 
@@ -54,6 +60,7 @@ private:
     Form& m_form;
     std::vector<QWidget*> m_keptUsable;
     std::vector<QWidget*> m_disabled;  // by showBusy, enabled again by showIdle
+    bool m_finishing = false;
     WindowWork m_work{WorkKind::eventWork};
 };
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "mail/ChangeNotice.h"
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -11,6 +10,7 @@
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
+#include "watch/PatrolTick.h"
 #include "watch/VesselDigest.h"
 
 namespace navoket {
@@ -70,8 +70,10 @@ PatrolWindow::PatrolWindow(Text schedulePageUrl)
     m_startButton.onClicked([this] { start(); });
     m_stopButton.onClicked([this] { stop(); });
     m_testMailButton.onClicked([this] { sendTestMail(); });
-    m_refreshButton.onClicked([this] { refreshBaseline(m_schedulePageUrl); });
+    m_refreshButton.onClicked([this] { refresh(); });
     m_timer.onTick([this] { patrolTick(); });
+    // "stop" ends a tick that still waits.
+    m_work.keepUsable(m_stopButton);
 }
 
 // The recipient box only shows where notices go; nothing reads it back.
@@ -89,6 +91,17 @@ void PatrolWindow::showRunning(bool running) {
 void PatrolWindow::setStatus(const Text& text, unsigned colour) {
     m_status.setCaption(text);
     m_status.setColour(colour);
+}
+
+// The status label says what the window waits for; a refresh or a test mail
+// gives the patrol's own status back when it ends.
+void PatrolWindow::showWaiting(const Text& text) {
+    m_statusBeforeWait = {m_status.caption(), m_status.colour()};
+    m_status.setCaption(text);
+}
+
+void PatrolWindow::restoreStatus() {
+    setStatus(m_statusBeforeWait.first, m_statusBeforeWait.second);
 }
 
 // The first check runs one full period after the start. A period that is
@@ -109,38 +122,85 @@ void PatrolWindow::start() {
     showMessageBox(ansiText("创建自动巡查成功"), title(), messageBoxOk | messageBoxIconInformation);
 }
 
+// A tick that still waits ends with the patrol.
 void PatrolWindow::stop() {
+    m_work.cancel();
     m_timer.setPeriod(0);
     showRunning(false);
     setStatus(ansiText("停止自动巡查成功。"), stoppedColour);
 }
 
+// The verification mail with the stored settings, read at the click: the
+// connection and the mail wait off the window thread, the first box shows
+// between them.
 void PatrolWindow::sendTestMail() {
     const MailSettings mail = storedMailSettings();
-    sendVerificationMail(mail.server, mail.account, mail.password, mail.recipient);
+    showWaiting(ansiText("正在测试邮箱……"));
+    m_work.run([mail] { return connectForVerification(mail.server, mail.account, mail.password); },
+               [this, mail](bool connected) {
+                   restoreStatus();
+                   tellVerificationStatus(connected);
+                   showWaiting(ansiText("正在测试邮箱……"));
+                   m_work.run([mail] { sendVerificationMessage(mail.recipient, mail.account); },
+                              [this] {
+                                  restoreStatus();
+                                  tellVerificationSent();
+                              });
+               });
 }
 
+// "刷新存储缓存": the stored vessel name, fetched and made the baseline.
+void PatrolWindow::refresh() {
+    showWaiting(ansiText("正在刷新存储缓存……"));
+    m_work.run(
+        [url = m_schedulePageUrl, name = readSetting(SettingKey::vesselName)] {
+            return fetchVesselDigest(url, name);
+        },
+        [this](const VesselFetch& fetch) {
+            restoreStatus();
+            storeRefreshedBaseline(fetch);
+        });
+}
+
+// A tick that comes while earlier work is still out is skipped: no two
+// checks overlap, and the next tick comes one period later.
 void PatrolWindow::patrolTick() {
-    const VesselFetch fetch = fetchVesselDigest(m_schedulePageUrl, m_vesselBox.text());
-    // A failed fetch, or an error page that happens to carry the markers, says
-    // nothing about the schedule: it is noted, no notice goes out and the
-    // patrol keeps running, so a passing outage neither mails nor stops it.
-    if (!fetch.hasBlock || fetch.fromErrorPage()) {
-        const Text why = fetch.hasBlock ? errorPageReason(fetch.status) : fetch.failure;
-        setStatus(ansiText("在 ") + currentTimeText() + ansiText(" 的检测失败：") + why +
-                      ansiText("。巡查继续。"),
-                  failedColour);
+    if (m_work.busy()) {
         return;
     }
-    if (fetch.digest == readSetting(SettingKey::baseline)) {
-        setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
-                  unchangedColour);
-        return;
-    }
+    m_status.setCaption(ansiText("正在检测……"));
+    m_work.run(
+        [this, url = m_schedulePageUrl, name = m_vesselBox.text()](const WindowWork::Post& post) {
+            return runPatrolTick(url, name, [this, &post](const PatrolTickOutcome& found) {
+                if (found.finding == PatrolFinding::changed) {
+                    post([this] { showChangeFound(); });
+                }
+            });
+        },
+        [this](const PatrolTickOutcome& outcome) { showTickOutcome(outcome); });
+}
+
+// Before the notice goes out, as the time of the change.
+void PatrolWindow::showChangeFound() {
     setStatus(ansiText("最新的变动在 ") + currentTimeText() + ansiText(" 被发现。"), changeColour);
-    sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
-    // Stopped before the box, so no second tick runs while it is open; the
-    // time is taken anew after the mail.
+}
+
+void PatrolWindow::showTickOutcome(const PatrolTickOutcome& outcome) {
+    switch (outcome.finding) {
+        case PatrolFinding::failed:
+            setStatus(ansiText("在 ") + currentTimeText() + ansiText(" 的检测失败：") +
+                          outcome.failure + ansiText("。巡查继续。"),
+                      failedColour);
+            return;
+        case PatrolFinding::same:
+            setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
+                      unchangedColour);
+            return;
+        case PatrolFinding::changed:
+            break;
+    }
+    // Stopped before the box, so no tick runs while it is open; the time is
+    // taken anew after the mail.
     m_timer.setPeriod(0);
     showRunning(false);
     showMessageBox(

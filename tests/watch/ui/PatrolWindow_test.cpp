@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -13,9 +14,11 @@
 
 #include "platform/Clock.h"
 #include "platform/MailSender.h"
+#include "platform/ui/WindowWork.h"
 #include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/SmtpPeers.h"
+#include "tests/support/RecordingHttpServer.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
@@ -98,7 +101,16 @@ protected:
     Text text(const char* control) { return form().controlText(ansiText(control)); }
     unsigned statusColour() { return form().controlColour(ansiText("标签5")); }
     int period() { return form().timerPeriod(ansiText("时钟1")); }
-    bool click(const char* control) { return form().click(ansiText(control)); }
+    // A click, and the wait for any work it started off the window thread.
+    bool click(const char* control) { return form().click(ansiText(control)) && waitForWork(); }
+    // One tick, to its end.
+    void tick() {
+        m_window->patrolTick();
+        EXPECT_TRUE(waitForWork());
+    }
+    static bool waitForWork() {
+        return waitFor([] { return windowWorkOut() == 0; }, 20000);
+    }
     void setPeriod(const Text& period) { form().typeText(ansiText("编辑框1"), period); }
     const std::vector<ShownBox>& boxes() { return m_boxes->boxes(); }
 
@@ -292,7 +304,7 @@ TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
         SCOPED_TRACE(row.name);
         row.breakIt();
         const std::size_t shown = boxes().size();
-        m_window->patrolTick();
+        tick();
         const Text status = caption("标签5");
         EXPECT_EQ(status.rfind(ansiText("在 ") + timeText + ansiText(" 的检测失败："), 0), 0u)
             << ansiToUtf8(status);
@@ -305,10 +317,76 @@ TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
     openWindow(schedulePage());
     startWithoutTicks();
     site().setSchedule(vesselUtf8, "NINGBO,12-18 06:00,12-19 20:00");
-    m_window->patrolTick();
+    tick();
     EXPECT_EQ(statusColour(), red);
     expectIdle();
     EXPECT_EQ(mails().size(), 1u);
+}
+
+// A tick that waits on a silent site: the window says it checks, takes no
+// other operation, skips the ticks that come due meanwhile, and "stop" ends
+// the wait at once.
+TEST_F(PatrolWindowTest, ATickOnASilentSiteIsAloneAndStopEndsIt) {
+    test::RecordingHttpServer silent;
+    ASSERT_TRUE(silent.ready());
+    ASSERT_TRUE(silent.script({{{"silent", true}}}));
+    openWindow(silent.url("/guestbook/cbxx.php"));
+    setPeriod("100");
+    ASSERT_TRUE(click("按钮2"));
+    ASSERT_TRUE(waitFor([&] { return silent.requests().size() == 1; }));
+    EXPECT_EQ(caption("标签5"), ansiText("正在检测……"));
+    EXPECT_EQ(windowWorkOut(), 1);
+    for (const char* button : {"按钮1", "按钮2", "按钮3"}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(form().click(ansiText(button)));
+    }
+    EXPECT_TRUE(form().controlEnabled("stop"));
+    // Ticks come due every 100 ms; none of them asks the site again.
+    EXPECT_FALSE(waitFor([&] { return silent.requests().size() > 1; }, 500));
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ASSERT_TRUE(form().click("stop"));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    EXPECT_EQ(windowWorkOut(), 0);
+    EXPECT_EQ(caption("标签5"), ansiText("停止自动巡查成功。"));
+    EXPECT_EQ(statusColour(), black);
+    expectIdle();
+    EXPECT_TRUE(form().controlEnabled(ansiText("按钮1")));
+    EXPECT_TRUE(form().controlEnabled(ansiText("按钮3")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(silent.requests().size(), 1u);
+}
+
+// The label turns red when the change is found, before the notice goes out;
+// a mail server that stalls after the greeting holds the tick, and closing
+// the window ends it at once, without the closing box.
+TEST_F(PatrolWindowTest, AChangeShowsFirstAndClosingEndsAStalledNotice) {
+    PeerProcess stalling(PeerProcess::pythonScript(
+        "smtp_peer.py", {"--host", "127.0.25.34", "--port", "25", "--silent-after", "EHLO"}));
+    ASSERT_TRUE(stalling.ready());
+    writeSetting("Email", "smtp", "127.0.25.34");
+    writeSetting("Ship", "Data", "0");
+    setPeriod("60000");
+    ASSERT_TRUE(click("按钮2"));
+    m_window->patrolTick();
+    ASSERT_TRUE(waitFor([&] { return statusColour() == red; }));
+    EXPECT_EQ(caption("标签5"), ansiText("最新的变动在 ") + timeText + ansiText(" 被发现。"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto lines = test::peerLines(stalling);
+        return !lines.empty() && lines.back().rfind("1:EHLO", 0) == 0;
+    }));
+    EXPECT_EQ(windowWorkOut(), 1);
+    expectRunning(60000);
+
+    QElapsedTimer closing;
+    closing.start();
+    form().close();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(windowWorkOut(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(PatrolWindowTest, TestMailUsesTheStoredSettings) {
