@@ -73,9 +73,23 @@ void SettingsWindow::save() {
 }
 
 // Works on the boxes as typed, never on the stored settings; saves nothing.
+// Each box is read when its value is needed: server, account and password
+// for the connection, recipient and account again for the mail, after the
+// first box. The server is waited for off the window thread.
 void SettingsWindow::testConnection() {
-    sendVerificationMail(m_server.text(), m_account.text(), m_password.text(), m_recipient.text());
-    m_form.close();
+    m_work.run(
+        [server = m_server.text(), user = m_account.text(), password = m_password.text()] {
+            return connectForVerification(server, user, password);
+        },
+        [this](bool connected) {
+            tellVerificationStatus(connected);
+            m_work.run([recipient = m_recipient.text(),
+                        sender = m_account.text()] { sendVerificationMessage(recipient, sender); },
+                       [this] {
+                           tellVerificationSent();
+                           m_form.close();
+                       });
+        });
 }
 
 void openSettingsWindow() {

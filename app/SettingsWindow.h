@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormWork.h"
 
 namespace navoket {
 
@@ -28,6 +29,7 @@ private:
     EditBox m_vesselName;
     Button m_saveButton;
     Button m_testButton;
+    FormWork m_work{m_form};
 };
 
 // What the "配置" button and a first run do.
