@@ -1,5 +1,7 @@
 #include "app/UpdateWindow.h"
 
+#include <optional>
+
 #include <QFile>
 #include <QProgressBar>
 #include <QWidget>
@@ -71,6 +73,20 @@ Text shownVersion(const Text& version) {
     return version.substr(0, end) + ansiText("……");
 }
 
+// The version file, up to its first zero byte; nothing when it could not be
+// read as a complete 2xx reply within the bounds.
+std::optional<Text> readVersionText(const Text& url, std::chrono::milliseconds timeout) {
+    HttpReadOptions options;
+    options.connectTimeout = timeout;
+    options.totalTimeout = timeout;
+    options.stallTimeout = timeout;
+    const HttpReadResult read = readHttpFile(url, options);
+    if (!read.succeeded()) {
+        return std::nullopt;
+    }
+    return bytesToText(read.body);
+}
+
 Text failureText(const DownloadResult& result) {
     if (result.fileFailed) {
         return ansiText("下载失败：无法写入下载文件夹。");
@@ -119,40 +135,39 @@ UpdateWindow::UpdateWindow(std::chrono::milliseconds fetchTimeout)
     m_ignoreButton.onClicked([this] { m_form.close(); });
     m_updateButton.onClicked([this] { update(); });
     m_browser.onNavigate([this](const Text& address) { navigate(address); });
+    // "忽略此版本" only closes the window, which ends the reads too.
+    m_work.keepUsable(m_ignoreButton);
     // Closing the window ends a running download and removes its unfinished file.
     m_form.onClosed([this] { m_download.cancel(); });
 }
 
-// The version file, up to its first zero byte; nothing when it could not be
-// read as a complete 2xx reply within the bounds of the reader.
-std::optional<Text> UpdateWindow::fetchVersionText() const {
-    HttpReadOptions options;
-    options.connectTimeout = m_fetchTimeout;
-    options.totalTimeout = m_fetchTimeout;
-    options.stallTimeout = m_fetchTimeout;
-    const HttpReadResult read = readHttpFile(updateAddress(versionFilePath), options);
-    if (!read.succeeded()) {
-        return std::nullopt;
-    }
-    return bytesToText(read.body);
-}
-
-// The verdict follows the first read, the detail shows the second. A version
-// file that cannot be read is no offer: the design texts stay and no button
-// is shown.
+// The verdict follows the first read, the detail shows the second; both wait
+// off the window thread. A version file that cannot be read is no offer: the
+// design texts stay and no button is shown.
 void UpdateWindow::created() {
-    const std::optional<Text> first = fetchVersionText();
-    const Text& version = programTexts().programVersion;
-    const bool offered = first && *first != version;
-    if (first) {
+    const auto read = [url = updateAddress(versionFilePath), timeout = m_fetchTimeout] {
+        return readVersionText(url, timeout);
+    };
+    m_work.run(read, [this, read](const std::optional<Text>& first) {
+        if (!first) {
+            showOffer(false);
+            return;
+        }
+        const bool offered = *first != programTexts().programVersion;
         m_verdict.setCaption(ansiText(offered ? "当前存在最新版本" : "当前没有最新版本"));
         m_verdict.setColour(offered ? red : blue);
-        if (const std::optional<Text> second = fetchVersionText()) {
-            m_detail.setCaption(ansiText("当前您的版本为 ") + version +
-                                ansiText(" 。然而，从服务器上获取的最新版本是 ") +
-                                shownVersion(*second) + ansiText(" 。"));
-        }
-    }
+        m_work.run(read, [this, offered](const std::optional<Text>& second) {
+            if (second) {
+                m_detail.setCaption(ansiText("当前您的版本为 ") + programTexts().programVersion +
+                                    ansiText(" 。然而，从服务器上获取的最新版本是 ") +
+                                    shownVersion(*second) + ansiText(" 。"));
+            }
+            showOffer(offered);
+        });
+    });
+}
+
+void UpdateWindow::showOffer(bool offered) {
     if (offered) {
         m_form.setHeight(heightWithButtons);
         m_ignoreButton.setVisible(true);
