@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 
+#include "app/HistoryWindow.h"
 #include "app/ProgramTexts.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateWindow.h"
@@ -43,6 +44,8 @@ FormDesign mainWindowDesign() {
                  "该工具面向外贸企业人员追踪船舶动态的需求。是面向舟程汇览网站无盈利性质的软件。"},
                 {"按钮6", button, 848, 48, 80, 32, "反馈和支持"},
                 {"按钮5", button, 936, 48, 80, 32, "刷新缓存"},
+                // In the free space beside "确认".
+                {"history", button, 399, 10, 80, 30, "历史记录"},
             }};
 }
 
@@ -68,6 +71,7 @@ MainWindow::MainWindow()
       m_patrolButton(m_form.button("按钮3")),
       m_settingsButton(m_form.button("按钮2")),
       m_updateButton(m_form.button("按钮1")),
+      m_historyButton(m_form.button("history")),
       m_clock(m_form.timer("时钟1")),
       m_clockLabel(m_form.label("标签3")),
       m_locationLabel(m_form.label("标签4")) {
@@ -79,6 +83,7 @@ MainWindow::MainWindow()
     m_settingsButton.onClicked([] { openSettingsWindow(); });
     m_updateButton.onClicked([] { openUpdateWindow(); });
     m_patrolButton.onClicked([] { openPatrolWindow(programTexts().dataPageUrl); });
+    m_historyButton.onClicked([] { openHistoryWindow(); });
     // "按钮6" ("反馈和支持") has no handler.
 }
 

@@ -48,6 +48,7 @@ private:
     Button m_patrolButton;
     Button m_settingsButton;
     Button m_updateButton;
+    Button m_historyButton;
     FormTimer m_clock;
     Label m_clockLabel;
     Label m_locationLabel;

@@ -1,7 +1,12 @@
 #include "app/SettingsWindow.h"
 
+#include <optional>
+#include <utility>
+
+#include "mail/MailOptions.h"
 #include "mail/VerificationMail.h"
 #include "platform/MessageBox.h"
+#include "settings/MailSettings.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 
@@ -16,7 +21,7 @@ FormDesign settingsWindowDesign() {
         50,
         50,
         380,
-        365,
+        400,
         {
             {"标签1", label, 168, 16, 37, 24, "配置"},
             {"标签2", label, 25, 48, 80, 24, "邮箱地址"},
@@ -35,7 +40,25 @@ FormDesign settingsWindowDesign() {
              "config.ini 配置文件被保存在您的电脑 "
              "C:\\Torvane\\Navkoet\\Person\\config.ini 中，不会涉及上传至服务器。请放心填写。"},
             {"按钮2", button, 24, 281, 80, 32, "测试连接"},
+            {"标签9", label, 25, 330, 70, 24, "端口"},
+            {"port", editBox, 111, 333, 224, 21, ""},
+            {"标签10", label, 25, 357, 70, 24, "加密方式"},
+            {"security", choice, 111, 360, 224, 24, "自动\nSTARTTLS\nSSL\n不加密"},
         }};
+}
+
+// The stored text of each choice of "security", in the order of the choices.
+Text securitySetting(const Text& choice) {
+    const std::pair<const char*, MailSecurity> choices[] = {{"自动", MailSecurity::automatic},
+                                                            {"STARTTLS", MailSecurity::startTls},
+                                                            {"SSL", MailSecurity::implicitTls},
+                                                            {"不加密", MailSecurity::none}};
+    for (const auto& [shown, security] : choices) {
+        if (choice == ansiText(shown)) {
+            return mailSecurityText(security);
+        }
+    }
+    return mailSecurityText(MailSecurity::automatic);
 }
 
 }  // namespace
@@ -47,6 +70,8 @@ SettingsWindow::SettingsWindow()
       m_server(m_form.editBox("smt")),
       m_recipient(m_form.editBox("rec")),
       m_vesselName(m_form.editBox("name")),
+      m_port(m_form.editBox("port")),
+      m_security(m_form.choice("security")),
       m_saveButton(m_form.button("按钮1")),
       m_testButton(m_form.button("按钮2")) {
     m_saveButton.onClicked([this] { save(); });
@@ -54,14 +79,15 @@ SettingsWindow::SettingsWindow()
 }
 
 // All five keys are written every time, in this order, whatever the boxes
-// hold, and the window stays open. Success is only claimed when every one of
-// them reached the file.
+// hold, then port and security; the window stays open. Success is only
+// claimed when every one of them reached the file.
 void SettingsWindow::save() {
     bool stored = writeSetting(SettingKey::mailServer, m_server.text());
     stored &= writeSetting(SettingKey::mailAccount, m_account.text());
     stored &= writeSetting(SettingKey::mailPassword, m_password.text());
     stored &= writeSetting(SettingKey::mailRecipient, m_recipient.text());
     stored &= writeSetting(SettingKey::vesselName, m_vesselName.text());
+    stored &= storeMailPortAndSecurity(m_port.text(), securitySetting(m_security.text()));
     if (stored) {
         showMessageBox(ansiText("保存成功。您可以点击测试连接按钮验证填写是否正确。"),
                        ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);
@@ -73,23 +99,34 @@ void SettingsWindow::save() {
 }
 
 // Works on the boxes as typed, never on the stored settings; saves nothing.
-// Each box is read when its value is needed: server, account and password
-// for the connection, recipient and account again for the mail, after the
-// first box. The server is waited for off the window thread.
+// Each box is read when its value is needed: server, account, password, port
+// and security for the connection, recipient and account again for the mail,
+// after the first box. The server is waited for off the window thread. A
+// port that does not read is said in a box and the window stays open, so
+// that it can be put right.
 void SettingsWindow::testConnection() {
-    m_work.run(
-        [server = m_server.text(), user = m_account.text(), password = m_password.text()] {
-            return connectForVerification(server, user, password);
-        },
-        [this](bool connected) {
-            tellVerificationStatus(connected);
-            m_work.run([recipient = m_recipient.text(),
-                        sender = m_account.text()] { sendVerificationMessage(recipient, sender); },
+    StoredMailSettings typed;
+    typed.server = m_server.text();
+    typed.user = m_account.text();
+    typed.password = m_password.text();
+    typed.port = m_port.text();
+    typed.security = securitySetting(m_security.text());
+    const std::optional<VerificationAccount> account = verificationAccount(typed);
+    if (!account) {
+        return;
+    }
+    m_work.run([account = *account] { return connectForVerification(account); },
+               [this](bool connected) {
+                   tellVerificationStatus(connected);
+                   m_work.run(
+                       [recipient = m_recipient.text(), sender = m_account.text()] {
+                           sendVerificationMessage(recipient, sender);
+                       },
                        [this] {
                            tellVerificationSent();
                            m_form.close();
                        });
-        });
+               });
 }
 
 void openSettingsWindow() {

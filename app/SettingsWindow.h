@@ -5,9 +5,10 @@
 
 namespace navoket {
 
-// The settings window "配置": five boxes that always start empty, "写入配置"
-// stores them, "测试连接" tries the mail account with them and closes the
-// window. It never reads the settings file.
+// The settings window "配置": five boxes, the port box "port" and the
+// encryption choice "security" that always start empty (the choice at
+// "自动"), "写入配置" stores them, "测试连接" tries the mail account with them
+// and closes the window. It never reads the settings file.
 class SettingsWindow {
 public:
     SettingsWindow();
@@ -27,6 +28,8 @@ private:
     EditBox m_server;
     EditBox m_recipient;
     EditBox m_vesselName;
+    EditBox m_port;
+    Choice m_security;
     Button m_saveButton;
     Button m_testButton;
     FormWork m_work{m_form};

@@ -8,6 +8,7 @@
 
 #include "app/DownloadFolder.h"
 #include "app/ProgramTexts.h"
+#include "app/UpdateVersionText.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/UiText.h"
 #include "settings/Endpoints.h"
@@ -30,10 +31,6 @@ constexpr unsigned black = 0;
 constexpr int heightWithButtons = 172;
 constexpr int heightWithoutButtons = 134;
 
-// A version text longer than this is shown cut, so that any file fits the
-// label; a version number is far shorter.
-constexpr std::size_t shownVersionBytes = 100;
-
 FormDesign updateWindowDesign() {
     using enum ControlKind;
     return {"update",
@@ -55,22 +52,6 @@ FormDesign updateWindowDesign() {
 
 Text updateAddress(const char* path) {
     return "https://" + endpointHost(SettingKey::updateHost, builtInUpdateHost) + path;
-}
-
-// At most shownVersionBytes bytes, never half of a double-byte character.
-Text shownVersion(const Text& version) {
-    if (version.size() <= shownVersionBytes) {
-        return version;
-    }
-    std::size_t end = 0;
-    while (end < version.size()) {
-        const std::size_t step = static_cast<unsigned char>(version[end]) >= 0x80 ? 2 : 1;
-        if (end + step > shownVersionBytes) {
-            break;
-        }
-        end += step;
-    }
-    return version.substr(0, end) + ansiText("……");
 }
 
 // The version file, up to its first zero byte; nothing when it could not be
@@ -158,9 +139,7 @@ void UpdateWindow::created() {
         m_verdict.setColour(offered ? red : blue);
         m_work.run(read, [this, offered](const std::optional<Text>& second) {
             if (second) {
-                m_detail.setCaption(ansiText("当前您的版本为 ") + programTexts().programVersion +
-                                    ansiText(" 。然而，从服务器上获取的最新版本是 ") +
-                                    shownVersion(*second) + ansiText(" 。"));
+                m_detail.setCaption(versionDetailText(programTexts().programVersion, *second));
             }
             showOffer(offered);
         });

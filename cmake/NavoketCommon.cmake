@@ -14,10 +14,19 @@ target_compile_definitions(navoket_common INTERFACE
 if(NAVOKET_WERROR)
   target_compile_options(navoket_common INTERFACE -Werror)
 endif()
-if(NAVOKET_SANITIZE)
+if(NAVOKET_SANITIZE OR NAVOKET_FUZZ)
   target_compile_options(navoket_common INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(navoket_common INTERFACE -fsanitize=address,undefined)
+endif()
+if(NAVOKET_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NAVOKET_FUZZ needs clang's libFuzzer: configure a separate build "
+                        "folder with CC=clang CXX=clang++")
+  endif()
+  # Coverage for libFuzzer's guidance in every library; only the fuzz programs
+  # link libFuzzer itself (fuzz/CMakeLists.txt).
+  target_compile_options(navoket_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # navoket_library(NAME [QT] DEPS ...): a static library from the *.cpp files of

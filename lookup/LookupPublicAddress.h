@@ -1,13 +1,9 @@
 #pragma once
 
+#include "lookup/AddressReply.h"
 #include "platform/Bytes.h"
 
 namespace navoket {
-
-struct PublicAddress {
-    Text address;
-    Text place;
-};
 
 // The first address a service is asked at: the row's scheme, path and query
 // around its host, the host taken from the settings section "Endpoints" when

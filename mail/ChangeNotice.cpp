@@ -1,19 +1,20 @@
 #include "mail/ChangeNotice.h"
 
-#include "mail/MailPort.h"
-#include "platform/MailSender.h"
+#include "mail/StoredMail.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
 
-void sendChangeNotice(const MailSettings& mail, const Text& vesselName) {
-    connectMailServer(mail.server, mailPort, mail.account, mail.password);
+MailOutcome deliverChangeNotice(const StoredMailSettings& mail, const Text& vesselName) {
     const Text subject = ansiText("Navoket 你所关注的") + vesselName + ansiText("有最新变动");
-    sendMail(
-        subject,
+    return sendWithMailSettings(
+        mail, subject,
         ansiText("你好，这是一封来自 Navoket 主程序的邮件。旨在告诉你你所关注的船有新的移动轨迹。"
-                 "如果你不知道为什么会收到这封邮件，可能是他人误填导致的。"),
-        mail.recipient, mail.account);
+                 "如果你不知道为什么会收到这封邮件，可能是他人误填导致的。"));
+}
+
+void sendChangeNotice(const StoredMailSettings& mail, const Text& vesselName) {
+    deliverChangeNotice(mail, vesselName);
 }
 
 }  // namespace navoket

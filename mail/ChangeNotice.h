@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/MailOutcome.h"
 #include "platform/Bytes.h"
 #include "settings/MailSettings.h"
 
@@ -7,8 +8,11 @@ namespace navoket {
 
 // Mails the change notice for vesselName (the stored name, not whatever a
 // window shows: the notice names the vessel the baseline belongs to) with the
-// mail settings, over port 25. Shows nothing and reports nothing: a failed
-// connection or a refused mail leaves no trace.
-void sendChangeNotice(const MailSettings& mail, const Text& vesselName);
+// mail settings (port and security included), and says whether it was sent
+// and why not. Shows nothing.
+MailOutcome deliverChangeNotice(const StoredMailSettings& mail, const Text& vesselName);
+
+// The same, its outcome left unlooked at.
+void sendChangeNotice(const StoredMailSettings& mail, const Text& vesselName);
 
 }  // namespace navoket

@@ -237,6 +237,16 @@ std::string wideCharToMultiByte(unsigned codePage, std::u16string_view units) {
     return converter.convert(utf16, 2, "?");
 }
 
+bool codePageSupported(unsigned codePage) {
+    codePage = resolvedCodePage(codePage);
+    if (codePage == codePageGbk || codePage == codePageUtf8) {
+        return true;
+    }
+    const auto name = iconvName(codePage);
+    return name && IconvConverter(name->c_str(), "UTF-16LE").valid() &&
+           IconvConverter("UTF-16LE", name->c_str()).valid();
+}
+
 std::string utf8ToCp936(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

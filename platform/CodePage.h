@@ -15,6 +15,9 @@ std::u16string multiByteToWideChar(unsigned codePage, std::string_view bytes);
 // what cannot be written becomes '?'.
 std::string wideCharToMultiByte(unsigned codePage, std::u16string_view units);
 
+// Whether the two functions above know the code page (IsValidCodePage).
+bool codePageSupported(unsigned codePage);
+
 // wideCharToMultiByte(936, multiByteToWideChar(65001, utf8)) in one pass.
 std::string utf8ToCp936(std::string_view utf8);
 

@@ -4,36 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/DriveC.h"
+#include "platform/UniqueFd.h"
 
 namespace navoket {
 namespace {
-
-// Owns one POSIX file descriptor.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    ~UniqueFd() { close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now and reports whether the close succeeded (a delayed write error
-    // can surface only here).
-    bool close() {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // A temporary file that is removed again unless it has been renamed into place.
 class TempFileGuard {
@@ -76,6 +58,22 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd.valid()) {
         ::fsync(fd.get());
     }
+}
+
+// replaceHostFile's temporary files: "." + the file's name + "." + the six
+// letters or digits that mkstemp puts in place of "XXXXXX".
+std::string temporaryPrefix(const std::filesystem::path& file) {
+    return "." + file.filename().string() + ".";
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& prefix) {
+    constexpr std::size_t uniqueLength = 6;
+    if (name.size() != prefix.size() + uniqueLength ||
+        name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -127,27 +125,29 @@ HostFileContent readHostFile(const std::filesystem::path& file, std::size_t size
         static_cast<std::size_t>(info.st_size) > sizeLimit) {
         return result;
     }
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
+    // Read straight into the result; one byte more than the size tells
+    // whether the file grew meanwhile, and then the buffer grows too.
+    Bytes& bytes = result.bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.bytes.clear();
+        if (done == bytes.size()) {
+            bytes.resize(std::min(2 * done, sizeLimit + 1));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || done + static_cast<std::size_t>(got) > sizeLimit) {
+            bytes.clear();
             return result;
         }
         if (got == 0) {
             break;
         }
-        result.bytes.append(chunk, static_cast<std::size_t>(got));
-        // The file may grow while it is read.
-        if (result.bytes.size() > sizeLimit) {
-            result.bytes.clear();
-            return result;
-        }
+        done += static_cast<std::size_t>(got);
     }
+    bytes.resize(done);
     result.status = ReadStatus::ok;
     return result;
 }
@@ -162,7 +162,7 @@ bool replaceHostFile(const std::filesystem::path& file, const Bytes& content) {
         return false;
     }
     const std::filesystem::path folder = file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / (temporaryPrefix(file) + "XXXXXX")).string();
     // mkstemp creates the file with mode 0600.
     UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.valid()) {
@@ -178,6 +178,25 @@ bool replaceHostFile(const std::filesystem::path& file, const Bytes& content) {
     temp.release();
     syncFolder(folder);
     return true;
+}
+
+void removeStaleTemporaries(const std::filesystem::path& file, std::chrono::seconds unchangedFor) {
+    const std::string prefix = temporaryPrefix(file);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        // symlink_status: a link is looked at (and removed) itself, never followed.
+        if (!isTemporaryOf(it->path().filename().string(), prefix) ||
+            !std::filesystem::is_regular_file(it->symlink_status(ignored))) {
+            continue;
+        }
+        const auto changed = std::filesystem::last_write_time(it->path(), ignored);
+        if (!ignored && now - changed > unchangedFor) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 }  // namespace navoket

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 
@@ -47,5 +48,11 @@ HostFileContent readHostFile(const std::filesystem::path& file, std::size_t size
 // (false, nothing changed) a read-only file, as Windows does for a file with
 // the read-only attribute, and anything that is not a regular file.
 bool replaceHostFile(const std::filesystem::path& file, const Bytes& content);
+
+// Removes the temporary files that replaceHostFile leaves beside `file` when
+// it is killed before its rename, once unchanged for longer than
+// `unchangedFor`. Call it only while holding the file's WriterLock, so that no
+// running writer's file is taken.
+void removeStaleTemporaries(const std::filesystem::path& file, std::chrono::seconds unchangedFor);
 
 }  // namespace navoket

@@ -33,14 +33,33 @@ std::string IconvConverter::convert(std::string_view in, std::size_t unitSize,
             continue;
         }
         // EILSEQ, or an incomplete sequence at the end: the unit is lost and
-        // conversion goes on behind it from the initial state.
+        // conversion goes on behind it from the initial state. The replacement
+        // is written in that state, so a stateful output (ISO-2022-JP) is
+        // shifted back first.
+        appendShiftReset(out);
         out.append(replacement);
         const std::size_t skip = std::min(unitSize, inLeft);
         inPtr += skip;
         inLeft -= skip;
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
     }
+    // Output that iconv still holds (UTF-7's last bits, ISO-2022-JP's return
+    // to ASCII) comes only when asked for.
+    appendShiftReset(out);
     return out;
+}
+
+void IconvConverter::appendShiftReset(std::string& out) {
+    char buffer[64];
+    for (;;) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t result = iconv(m_handle, nullptr, nullptr, &outPtr, &outLeft);
+        const int error = errno;
+        out.append(buffer, sizeof buffer - outLeft);
+        if (result != static_cast<std::size_t>(-1) || error != E2BIG) {
+            return;
+        }
+    }
 }
 
 std::u16string IconvConverter::convertToUnits(std::string_view in, char16_t replacement) {

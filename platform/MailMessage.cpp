@@ -174,6 +174,54 @@ Text bodyInBase64Lines(const Text& body) {
     return lines;
 }
 
+// RFC 5322 section 3.6.3: the addresses separated by commas, folded before
+// an address where the line would pass 78 characters.
+Text toHeader(const std::vector<Text>& recipients) {
+    Text header = "To:";
+    std::size_t lineLength = header.size();
+    for (std::size_t i = 0; i < recipients.size(); ++i) {
+        const Text address = withoutControls(recipients[i]);
+        const bool last = i + 1 == recipients.size();
+        const std::size_t needed = 1 + address.size() + (last ? 0 : 1);
+        if (i != 0 && lineLength + needed > wantedLineLength) {
+            header += crlf;
+            lineLength = 0;
+        }
+        header += " " + address + (last ? "" : ",");
+        lineLength += needed;
+    }
+    return header + crlf;
+}
+
+// The two headers that describe a text part, charset by what it holds.
+Text textPartHeaders(const char* subtype, const Text& text) {
+    Text headers = "Content-Type: text/";
+    headers += subtype;
+    headers += "; charset=";
+    headers += isAscii(text) ? "us-ascii" : "gb2312";
+    headers += crlf;
+    return headers + "Content-Transfer-Encoding: base64\r\n";
+}
+
+// A boundary that no base64 line can hold: "=" never starts one and "_" is
+// not in the base64 alphabet (RFC 2046 section 5.1.1).
+Text partBoundary() {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[64];
+    std::snprintf(text, sizeof text, "=_navoket_%016llx",
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+Text alternativeBody(const MailMessage& message, const Text& boundary) {
+    Text body;
+    body += "--" + boundary + crlf + textPartHeaders("plain", message.body) + crlf;
+    body += bodyInBase64Lines(message.body);
+    body += "--" + boundary + crlf + textPartHeaders("html", message.htmlBody) + crlf;
+    body += bodyInBase64Lines(message.htmlBody);
+    return body + "--" + boundary + "--" + crlf;
+}
+
 }  // namespace
 
 bool hasControlCharacter(const Text& text) {
@@ -188,16 +236,18 @@ bool hasControlCharacter(const Text& text) {
 Bytes buildMailMessage(const MailMessage& message, const Text& hostName) {
     Bytes headers;
     headers += "From: " + withoutControls(message.sender) + crlf;
-    headers += "To: " + withoutControls(message.recipient) + crlf;
+    headers += toHeader(message.recipients);
     headers += subjectHeader(message.subject);
     headers += dateHeader();
     headers += messageIdHeader(hostName);
     headers += "MIME-Version: 1.0\r\n";
-    headers += "Content-Type: text/plain; charset=";
-    headers += isAscii(message.body) ? "us-ascii" : "gb2312";
-    headers += crlf;
-    headers += "Content-Transfer-Encoding: base64\r\n";
-    return headers + crlf + bodyInBase64Lines(message.body);
+    if (message.htmlBody.empty()) {
+        headers += textPartHeaders("plain", message.body);
+        return headers + crlf + bodyInBase64Lines(message.body);
+    }
+    const Text boundary = partBoundary();
+    headers += "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"" + crlf;
+    return headers + crlf + alternativeBody(message, boundary);
 }
 
 }  // namespace navoket

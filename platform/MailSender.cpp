@@ -1,183 +1,157 @@
 #include "platform/MailSender.h"
 
-#include <unistd.h>
+#include <mutex>
+#include <string>
 
-#include "platform/Base64.h"
+#include <openssl/ssl.h>
+
 #include "platform/MailMessage.h"
+#include "platform/MailRecipients.h"
 #include "platform/SmtpConnection.h"
+#include "platform/SmtpGreeting.h"
+#include "platform/SmtpOutcome.h"
+#include "platform/SmtpTransfer.h"
+#include "platform/StopToken.h"
 
 namespace navoket {
 namespace {
 
-SmtpConnection& mailConnection() {
-    static SmtpConnection connection;
-    return connection;
-}
-
-// The EHLO and HELO argument (RFC 5321 section 4.1.1.1); the plain host name
-// is what the greeting has always carried here.
-Text localHostName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0' || hasControlCharacter(name)) {
-        return "localhost";
+// The process's one connection and the bounds it was opened with. Calls
+// from several threads take turns on it.
+struct MailLine {
+    MailLine() {
+        // OpenSSL registers its clean-up at exit when first set up. Set up
+        // here, before this object exists, its clean-up runs after this
+        // object's destructor has ended a TLS session still open.
+        OPENSSL_init_ssl(0, nullptr);
     }
-    return name;
+
+    std::mutex mutex;
+    SmtpConnection connection;
+    MailWaits waits;
+};
+
+MailLine& mailLine() {
+    static MailLine line;
+    return line;
 }
 
-// Whether an EHLO reply offers a SASL mechanism: a line "250-AUTH LOGIN PLAIN"
-// or the old "250-AUTH=LOGIN" form, keywords in any case.
-bool offersMechanism(const Text& ehloReply, const Text& mechanism) {
-    auto upper = [](Text text) {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 'a' + 'A');
-            }
+// One call: the line held, its total bound running and the calling thread's
+// stop token watched, until the call returns.
+class MailCall {
+public:
+    // New waits replace the line's; without them the call keeps those the
+    // connection was opened with.
+    explicit MailCall(const MailWaits* newWaits = nullptr) : m_lock(mailLine().mutex) {
+        if (newWaits != nullptr) {
+            mailLine().waits = *newWaits;
         }
-        return text;
-    };
-    const Text reply = upper(ehloReply);
-    std::size_t lineStart = 0;
-    while (lineStart < reply.size()) {
-        std::size_t lineEnd = reply.find('\n', lineStart);
-        if (lineEnd == Text::npos) {
-            lineEnd = reply.size();
-        }
-        const Text line = reply.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        if (line.size() < 9 || line.compare(4, 4, "AUTH") != 0 ||
-            (line[8] != ' ' && line[8] != '=')) {
-            continue;
-        }
-        const Text words = " " + line.substr(9) + " ";
-        if (words.find(" " + mechanism + " ") != Text::npos) {
-            return true;
-        }
+        connection().beginCall(mailLine().waits.callMs, currentStopToken());
     }
-    return false;
+    ~MailCall() { connection().endCall(); }
+    MailCall(const MailCall&) = delete;
+    MailCall& operator=(const MailCall&) = delete;
+
+    SmtpConnection& connection() { return mailLine().connection; }
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+};
+
+bool isStopRequested() {
+    return currentStopToken().stop_requested();
 }
 
-bool loginWithLogin(SmtpConnection& connection, const Text& user, const Text& password) {
-    return connection.command("AUTH LOGIN").code == 334 &&
-           connection.command(base64Encode(user)).code == 334 &&
-           connection.command(base64Encode(password)).code == 235;
+MailResult openAndGreet(SmtpConnection& connection, const SmtpLogin& login, int port,
+                        int replyWaitMs) {
+    if (port < 1 || port > 65535) {
+        return MailResult{MailFailure::badPort, std::to_string(port)};
+    }
+    if (!connection.open(login.server, port, replyWaitMs)) {
+        return replyFailure(connection, MailFailure::connectFailed, SmtpReply{});
+    }
+    if (login.security == MailSecurity::implicitTls && !connection.startTls(login.server)) {
+        return replyFailure(connection, MailFailure::tlsFailed, SmtpReply{});
+    }
+    return greetServer(connection, login);
 }
 
-bool loginWithPlain(SmtpConnection& connection, const Text& user, const Text& password) {
-    const Bytes credentials = Bytes(1, '\0') + user + Bytes(1, '\0') + password;
-    return connection.command("AUTH PLAIN").code == 334 &&
-           connection.command(base64Encode(credentials)).code == 235;
-}
-
-// A session whose HELO or login was refused is ended at once (QUIT): a mail
-// sent over it would go out without the login the caller asked for, so a
-// wrong password means that no mail leaves. Always false.
-bool endRefusedSession(SmtpConnection& connection) {
-    if (connection.isOpen()) {
-        connection.command("QUIT");
-        connection.close();
+Text statusText(const MailResult& result) {
+    switch (result.failure) {
+        case MailFailure::none:
+            return Text();
+        case MailFailure::notConnected:
+            return "not connected to a mail server";
+        case MailFailure::noRecipient:
+            return "no recipient";
+        case MailFailure::badAddress:
+            return "address with a control character or too long";
+        case MailFailure::senderRefused:
+            return "MAIL FROM failed: " + result.detail;
+        case MailFailure::recipientsRefused:
+            return "RCPT TO failed: " + result.detail;
+        case MailFailure::dataRefused:
+            return "DATA failed: " + result.detail;
+        case MailFailure::messageRefused:
+            return "message failed: " + result.detail;
+        case MailFailure::callBoundReached:
+            return "the mail took too long";
+        case MailFailure::stopped:
+            return "stopped";
+        case MailFailure::timedOut:
+            return "no reply from the server";
+        default:
+            return "connection lost while sending the message";
     }
-    return false;
-}
-
-// The server's own words for a status text, on one line.
-Text replyText(const SmtpReply& reply) {
-    if (reply.code == 0) {
-        return "no reply from the server";
-    }
-    Text text = reply.text;
-    while (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
-// After a refusal the transaction is reset (RFC 5321 section 4.1.1.5) so the
-// connection can carry the next mail.
-Text refused(SmtpConnection& connection, const Text& step, const SmtpReply& reply) {
-    if (connection.isOpen()) {
-        connection.command("RSET");
-    }
-    return step + " failed: " + replyText(reply);
 }
 
 }  // namespace
 
-bool connectMailServer(const Text& server, int port, const Text& user, const Text& password,
-                       int waitMs) {
-    SmtpConnection& connection = mailConnection();
+MailResult openMailConnection(const Text& server, int port, const Text& user, const Text& password,
+                              MailSecurity security, const MailWaits& waits) {
+    MailCall call(&waits);
+    SmtpConnection& connection = call.connection();
     if (connection.isOpen()) {
-        connection.command("QUIT");
+        if (!isStopRequested()) {
+            connection.command("QUIT");
+        }
         connection.close();
     }
     if (server.empty() || hasControlCharacter(server)) {
-        return false;
+        return MailResult{MailFailure::noServer, {}};
     }
-    if (!connection.open(server, port, waitMs)) {
-        return false;
-    }
-    if (connection.readReply().code != 220) {
+    MailResult result =
+        openAndGreet(connection, SmtpLogin{server, user, password, security}, port, waits.replyMs);
+    if (!result.ok()) {
         connection.close();
-        return false;
     }
-    const Text hostName = localHostName();
-    if (!user.empty() && !password.empty()) {
-        const SmtpReply ehlo = connection.command("EHLO " + hostName);
-        if (ehlo.code == 250) {
-            bool loggedIn = true;
-            if (offersMechanism(ehlo.text, "LOGIN")) {
-                loggedIn = loginWithLogin(connection, user, password);
-            } else if (offersMechanism(ehlo.text, "PLAIN")) {
-                loggedIn = loginWithPlain(connection, user, password);
-            }
-            return loggedIn || endRefusedSession(connection);
-        }
-        if (!connection.isOpen()) {
-            return false;
-        }
+    return result;
+}
+
+bool connectMailServer(const Text& server, int port, const Text& user, const Text& password,
+                       int waitMs) {
+    return connectMailServer(server, port, user, password, MailSecurity::automatic, waitMs);
+}
+
+bool connectMailServer(const Text& server, int port, const Text& user, const Text& password,
+                       MailSecurity security, int waitMs) {
+    return openMailConnection(server, port, user, password, security, MailWaits{waitMs, 60000})
+        .ok();
+}
+
+MailResult deliverMail(const Text& subject, const Text& body, const Text& recipients,
+                       const Text& sender, const Text& htmlBody) {
+    MailCall call;
+    SmtpConnection& connection = call.connection();
+    if (!connection.isOpen()) {
+        return MailResult{MailFailure::notConnected, {}};
     }
-    return connection.command("HELO " + hostName).code == 250 || endRefusedSession(connection);
+    return transferMail(connection,
+                        MailMessage{sender, splitRecipients(recipients), subject, body, htmlBody});
 }
 
 Text sendMail(const Text& subject, const Text& body, const Text& recipient, const Text& sender) {
-    SmtpConnection& connection = mailConnection();
-    if (!connection.isOpen()) {
-        return "not connected to a mail server";
-    }
-    // RFC 5321 section 4.1.2: a path holds no controls; one would end the
-    // command early and smuggle in another.
-    if (recipient.empty()) {
-        return "no recipient";
-    }
-    if (hasControlCharacter(recipient) || hasControlCharacter(sender)) {
-        return "address with a control character";
-    }
-    const SmtpReply mailFrom = connection.command("MAIL FROM:<" + sender + ">");
-    if (mailFrom.code != 250) {
-        return refused(connection, "MAIL FROM", mailFrom);
-    }
-    const SmtpReply rcptTo = connection.command("RCPT TO:<" + recipient + ">");
-    if (rcptTo.code != 250 && rcptTo.code != 251) {
-        return refused(connection, "RCPT TO", rcptTo);
-    }
-    const SmtpReply data = connection.command("DATA");
-    if (data.code != 354) {
-        return refused(connection, "DATA", data);
-    }
-    const Bytes message =
-        buildMailMessage(MailMessage{sender, recipient, subject, body}, localHostName());
-    if (!connection.sendData(message)) {
-        return "connection lost while sending the message";
-    }
-    const SmtpReply accepted = connection.readReply();
-    if (accepted.code != 250) {
-        return refused(connection, "message", accepted);
-    }
-    return Text();
+    return statusText(deliverMail(subject, body, recipient, sender));
 }
 
 }  // namespace navoket

@@ -6,27 +6,40 @@
 namespace navoket {
 namespace {
 
-MessageBoxPresenter& presenter() {
-    static MessageBoxPresenter current;
+DetailedMessageBoxPresenter& presenter() {
+    static DetailedMessageBoxPresenter current;
     return current;
 }
 
 }  // namespace
 
-void setMessageBoxPresenter(MessageBoxPresenter newPresenter) {
+void setDetailedMessageBoxPresenter(DetailedMessageBoxPresenter newPresenter) {
     presenter() = std::move(newPresenter);
 }
 
-void showMessageBox(const Text& text, const Text& title, unsigned flags) {
+void setMessageBoxPresenter(MessageBoxPresenter newPresenter) {
+    if (!newPresenter) {
+        presenter() = nullptr;
+        return;
+    }
+    presenter() = [shown = std::move(newPresenter)](const Text& text, const Text& title,
+                                                    unsigned flags,
+                                                    const Text&) { shown(text, title, flags); };
+}
+
+void showMessageBox(const Text& text, const Text& title, unsigned flags, const Text& details) {
     if ((flags & messageBoxSystemModal) == 0) {
         flags |= messageBoxTaskModal;
     }
     if (presenter()) {
-        presenter()(text, title, flags);
+        presenter()(text, title, flags, details);
         return;
     }
     // Without a window runtime there is nobody to ask; leave a trace instead.
     std::fprintf(stderr, "[message box] %s: %s\n", title.c_str(), text.c_str());
+    if (!details.empty()) {
+        std::fprintf(stderr, "%s\n", details.c_str());
+    }
 }
 
 }  // namespace navoket

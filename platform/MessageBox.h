@@ -17,11 +17,18 @@ enum MessageBoxFlag : unsigned {
 
 // The one way the program shows a message box: no owner window, task-modal
 // added unless system-modal is asked for; returns when the box is closed.
-// Texts are code-page-936 bytes.
-void showMessageBox(const Text& text, const Text& title, unsigned flags);
+// Texts are code-page-936 bytes. details, when not empty, is a longer text
+// the box shows on request below its own (for example what changed).
+void showMessageBox(const Text& text, const Text& title, unsigned flags, const Text& details = {});
 
 // Who actually shows the box: the window runtime installs a real dialog, tests
-// and the driver install a recorder. Gets the final flags (task-modal added).
+// and the driver install a recorder. Gets the final flags (task-modal added)
+// and the details ("" when none).
+using DetailedMessageBoxPresenter =
+    std::function<void(const Text& text, const Text& title, unsigned flags, const Text& details)>;
+void setDetailedMessageBoxPresenter(DetailedMessageBoxPresenter presenter);
+
+// A presenter that has no use for the details.
 using MessageBoxPresenter =
     std::function<void(const Text& text, const Text& title, unsigned flags)>;
 void setMessageBoxPresenter(MessageBoxPresenter presenter);

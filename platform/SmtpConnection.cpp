@@ -1,123 +1,44 @@
 #include "platform/SmtpConnection.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <system_error>
 
-#include "platform/StopToken.h"
+#include "platform/NameResolver.h"
+#include "platform/SocketWait.h"
+#include "platform/StopSignal.h"
+#include "platform/TlsClient.h"
 
 namespace navoket {
 namespace {
 
 // A reply longer than this is hostile: nothing in SMTP comes near it.
 constexpr std::size_t maxReplyBytes = 64 * 1024;
-// A server that trickles a reply may keep each silence short; the whole reply
-// still ends within this many wait limits.
+// A server that trickles a reply or a handshake may keep each silence short;
+// the whole of it still ends within this many wait limits.
 constexpr long long replyWaitFactor = 15;
-// Every wait looks at the thread's stop token this often, so that a closed
-// window ends an exchange at once instead of at its wait limit.
-constexpr long long stopCheckMs = 50;
 
-long long nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-struct AddressListDeleter {
-    void operator()(addrinfo* list) const { freeaddrinfo(list); }
-};
-using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
-
-// One name lookup, shared by the caller and the thread that runs it.
-struct Lookup {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    AddressList addresses;
-};
-
-// getaddrinfo has no time-out of its own, so it runs on a thread of its own
-// and the caller waits for it only until the deadline. A lookup that outlives
-// the deadline finishes by itself and frees what it found.
-AddressList resolve(const Text& host, int port, long long deadlineMs) {
-    auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, host, service = std::to_string(port)] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) {
-            found = nullptr;
-        }
-        const std::lock_guard lock(lookup->mutex);
-        lookup->addresses.reset(found);
-        lookup->done = true;
-        lookup->finished.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    while (!lookup->done) {
-        const long long left = deadlineMs - nowMs();
-        if (left <= 0 || currentStopToken().stop_requested()) {
-            return nullptr;
-        }
-        lookup->finished.wait_for(lock, std::chrono::milliseconds(std::min(left, stopCheckMs)));
-    }
-    return std::move(lookup->addresses);
-}
-
-// Waits for one poll event until the deadline; false on time-out, error or
-// a stop request.
-bool waitFor(int socket, short events, long long deadlineMs) {
-    for (;;) {
-        const long long left = deadlineMs - nowMs();
-        if (left <= 0 || currentStopToken().stop_requested()) {
-            return false;
-        }
-        pollfd entry{socket, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(std::min(left, stopCheckMs)));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-// A non-blocking socket connected to one address before the deadline, or -1.
-int connectOne(const addrinfo& address, long long deadlineMs) {
-    const int candidate = socket(
-        address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
-    if (candidate < 0) {
-        return -1;
-    }
-    if (connect(candidate, address.ai_addr, address.ai_addrlen) == 0) {
-        return candidate;
-    }
-    int error = errno;
-    if (error == EINPROGRESS && waitFor(candidate, POLLOUT, deadlineMs)) {
-        socklen_t size = sizeof error;
-        if (getsockopt(candidate, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
-            return candidate;
-        }
-    }
-    ::close(candidate);
-    return -1;
+// strerror's words, without its shared buffer.
+Text systemError(int error) {
+    return std::system_category().message(error);
 }
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+SmtpTransportError errorOfLookup(ResolveFailure failure) {
+    switch (failure) {
+        case ResolveFailure::timedOut:
+            return SmtpTransportError::timedOut;
+        case ResolveFailure::stopped:
+            return SmtpTransportError::stopped;
+        default:
+            return SmtpTransportError::lookupFailed;
+    }
 }
 
 }  // namespace
@@ -136,27 +57,155 @@ Bytes dotStuffed(const Bytes& message) {
     return stuffed;
 }
 
+SmtpConnection::SmtpConnection() = default;
+
 SmtpConnection::~SmtpConnection() {
     close();
 }
 
+void SmtpConnection::beginCall(int callBoundMs, std::stop_token stop) {
+    m_callDeadline = steadyNowMs() + std::max(callBoundMs, 1);
+    m_stop = std::make_unique<StopSignal>(std::move(stop));
+}
+
+void SmtpConnection::endCall() {
+    m_callDeadline = 0;
+    m_stop.reset();
+}
+
+bool SmtpConnection::fail(SmtpTransportError error, Text detail) {
+    m_error = error;
+    m_errorDetail = std::move(detail);
+    return false;
+}
+
+bool SmtpConnection::waitFor(short events, long long deadlineMs) {
+    const bool callBinds = m_callDeadline != 0 && m_callDeadline <= deadlineMs;
+    const long long deadline = callBinds ? m_callDeadline : deadlineMs;
+    switch (waitForSocket(m_socket, events, deadline, m_stop.get())) {
+        case WaitEnd::ready:
+            return true;
+        case WaitEnd::timedOut:
+            return fail(callBinds ? SmtpTransportError::callBoundReached
+                                  : SmtpTransportError::timedOut);
+        case WaitEnd::stopped:
+            return fail(SmtpTransportError::stopped);
+        case WaitEnd::failed:
+            break;
+    }
+    return fail(SmtpTransportError::closed, systemError(errno));
+}
+
 bool SmtpConnection::open(const Text& host, int port, int waitMs) {
     close();
+    m_error = SmtpTransportError::none;
+    m_errorDetail.clear();
     m_waitMs = waitMs > 0 ? waitMs : 1;
     if (port < 1 || port > 65535) {
-        return false;
+        return fail(SmtpTransportError::connectFailed, "no such port");
     }
     // Finding the host and connecting to it share one wait limit.
-    const long long deadline = nowMs() + m_waitMs;
-    const AddressList addresses = resolve(host, port, deadline);
-    for (const addrinfo* address = addresses.get(); address != nullptr && m_socket < 0;
-         address = address->ai_next) {
-        m_socket = connectOne(*address, deadline);
+    const long long deadline = steadyNowMs() + m_waitMs;
+    const ResolvedHost resolved =
+        resolveHost(host, port, m_callDeadline != 0 ? std::min(deadline, m_callDeadline) : deadline,
+                    m_stop.get());
+    if (resolved.failure == ResolveFailure::timedOut && m_callDeadline != 0 &&
+        steadyNowMs() >= m_callDeadline) {
+        return fail(SmtpTransportError::callBoundReached);
     }
-    return isOpen();
+    if (resolved.failure != ResolveFailure::none) {
+        return fail(errorOfLookup(resolved.failure));
+    }
+    for (const SocketAddress& address : resolved.addresses) {
+        if (connectTo(address, deadline)) {
+            m_error = SmtpTransportError::none;
+            m_errorDetail.clear();
+            return true;
+        }
+        if (m_error == SmtpTransportError::stopped ||
+            m_error == SmtpTransportError::callBoundReached) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool SmtpConnection::connectTo(const SocketAddress& address, long long deadlineMs) {
+    m_socket = socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_socket < 0) {
+        return fail(SmtpTransportError::connectFailed, systemError(errno));
+    }
+    if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address.address), address.size) == 0) {
+        return true;
+    }
+    int error = errno;
+    if (error == EINPROGRESS) {
+        if (!waitFor(POLLOUT, deadlineMs)) {
+            close();
+            return false;
+        }
+        socklen_t size = sizeof error;
+        if (getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            return true;
+        }
+    }
+    close();
+    return fail(SmtpTransportError::connectFailed, systemError(error));
+}
+
+bool SmtpConnection::startTls(const Text& host) {
+    // RFC 3207 section 4.2: nothing the server sent before the handshake may
+    // count as part of the secured dialogue.
+    if (!isOpen() || !m_pending.empty()) {
+        close();
+        return fail(SmtpTransportError::garbled, "data before the TLS handshake");
+    }
+    m_tls = std::make_unique<TlsClient>();
+    if (!m_tls->start(m_socket, host)) {
+        const Text detail = m_tls->failureDetail();
+        close();
+        return fail(SmtpTransportError::tlsFailed, detail);
+    }
+    if (!handshake(steadyNowMs() + replyWaitFactor * m_waitMs)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+// Each silence may last the wait limit, the whole handshake the multiple.
+bool SmtpConnection::handshake(long long deadlineMs) {
+    for (;;) {
+        const TlsClient::Step step = m_tls->handshake();
+        const long long silenceEnd = std::min(steadyNowMs() + m_waitMs, deadlineMs);
+        switch (step) {
+            case TlsClient::Step::done:
+                return true;
+            case TlsClient::Step::wantRead:
+                if (!waitFor(POLLIN, silenceEnd)) {
+                    return false;
+                }
+                break;
+            case TlsClient::Step::wantWrite:
+                if (!waitFor(POLLOUT, silenceEnd)) {
+                    return false;
+                }
+                break;
+            case TlsClient::Step::closed:
+            case TlsClient::Step::failed: {
+                const Text problem = m_tls->certificateProblem();
+                return problem.empty() ? fail(SmtpTransportError::tlsFailed, m_tls->failureDetail())
+                                       : fail(SmtpTransportError::certificateRejected, problem);
+            }
+        }
+    }
 }
 
 void SmtpConnection::close() {
+    if (m_tls != nullptr) {
+        m_tls->shutdown();
+        m_tls.reset();
+    }
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
@@ -164,23 +213,92 @@ void SmtpConnection::close() {
     m_pending.clear();
 }
 
+// Some of the bytes, as far as the socket takes them now; when none, what to
+// wait for. False when the connection broke.
+bool SmtpConnection::sendSome(const char* data, std::size_t size, std::size_t& sent,
+                              short& waitEvents) {
+    sent = 0;
+    waitEvents = POLLOUT;
+    if (m_tls == nullptr) {
+        const ssize_t count = send(m_socket, data, size, MSG_NOSIGNAL);
+        if (count >= 0) {
+            sent = static_cast<std::size_t>(count);
+            return true;
+        }
+        return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ||
+               fail(SmtpTransportError::closed, systemError(errno));
+    }
+    switch (m_tls->write(data, size, sent)) {
+        case TlsClient::Step::done:
+        case TlsClient::Step::wantWrite:
+            return true;
+        case TlsClient::Step::wantRead:
+            waitEvents = POLLIN;
+            return true;
+        case TlsClient::Step::closed:
+            return fail(SmtpTransportError::closed);
+        case TlsClient::Step::failed:
+            break;
+    }
+    return fail(SmtpTransportError::tlsFailed, m_tls->failureDetail());
+}
+
 bool SmtpConnection::sendBytes(const Bytes& bytes) {
-    std::size_t sent = 0;
-    while (isOpen() && sent < bytes.size()) {
-        const ssize_t count =
-            send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count > 0) {
-            sent += static_cast<std::size_t>(count);
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                   waitFor(m_socket, POLLOUT, nowMs() + m_waitMs)) {
-            continue;
-        } else {
+    std::size_t done = 0;
+    while (isOpen() && done < bytes.size()) {
+        std::size_t sent = 0;
+        short waitEvents = POLLOUT;
+        if (!sendSome(bytes.data() + done, bytes.size() - done, sent, waitEvents)) {
+            close();
+        } else if (sent > 0) {
+            done += sent;
+        } else if (!waitFor(waitEvents, steadyNowMs() + m_waitMs)) {
             close();
         }
     }
     return isOpen();
+}
+
+// Appends what arrives before the deadline; false when nothing can.
+bool SmtpConnection::receiveSome(long long deadlineMs) {
+    char buffer[4096];
+    for (;;) {
+        if (m_tls == nullptr) {
+            if (!waitFor(POLLIN, deadlineMs)) {
+                return false;
+            }
+            const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+            if (count > 0) {
+                m_pending.append(buffer, static_cast<std::size_t>(count));
+                return true;
+            }
+            if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                return fail(SmtpTransportError::closed);
+            }
+            continue;
+        }
+        // TLS may hold decrypted bytes already: read first, wait after.
+        std::size_t count = 0;
+        switch (m_tls->read(buffer, sizeof buffer, count)) {
+            case TlsClient::Step::done:
+                m_pending.append(buffer, count);
+                return true;
+            case TlsClient::Step::wantRead:
+                if (!waitFor(POLLIN, deadlineMs)) {
+                    return false;
+                }
+                break;
+            case TlsClient::Step::wantWrite:
+                if (!waitFor(POLLOUT, deadlineMs)) {
+                    return false;
+                }
+                break;
+            case TlsClient::Step::closed:
+                return fail(SmtpTransportError::closed);
+            case TlsClient::Step::failed:
+                return fail(SmtpTransportError::tlsFailed, m_tls->failureDetail());
+        }
+    }
 }
 
 bool SmtpConnection::readLine(Text& line, long long deadlineMs) {
@@ -195,18 +313,10 @@ bool SmtpConnection::readLine(Text& line, long long deadlineMs) {
             return true;
         }
         if (m_pending.size() > maxReplyBytes) {
-            return false;
+            return fail(SmtpTransportError::garbled, "reply too long");
         }
         // Each silence may last the wait limit, but never past the deadline.
-        const long long silenceEnd = std::min(nowMs() + m_waitMs, deadlineMs);
-        if (!waitFor(m_socket, POLLIN, silenceEnd)) {
-            return false;
-        }
-        char buffer[4096];
-        const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
-        if (count > 0) {
-            m_pending.append(buffer, static_cast<std::size_t>(count));
-        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        if (!receiveSome(std::min(steadyNowMs() + m_waitMs, deadlineMs))) {
             return false;
         }
     }
@@ -217,7 +327,7 @@ SmtpReply SmtpConnection::readReply() {
     if (!isOpen()) {
         return reply;
     }
-    const long long deadline = nowMs() + replyWaitFactor * m_waitMs;
+    const long long deadline = steadyNowMs() + replyWaitFactor * m_waitMs;
     Text line;
     while (readLine(line, deadline)) {
         // "250-..." continues a reply, "250 ..." or a bare "250" ends it.
@@ -225,6 +335,7 @@ SmtpReply SmtpConnection::readReply() {
                            isDigit(line[2]) &&
                            (line.size() == 3 || line[3] == ' ' || line[3] == '-');
         if (!coded || reply.text.size() + line.size() > maxReplyBytes) {
+            fail(SmtpTransportError::garbled, "not an SMTP reply");
             break;
         }
         reply.text += line;

@@ -4,8 +4,11 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
+    clang libclang-rt-14-dev
+    dpkg-dev file desktop-file-utils
     qt6-base-dev libqt6test6 libgl-dev
-    libcurl4-openssl-dev libssl-dev libpcre2-dev nlohmann-json3-dev
+    libcurl4-openssl-dev libssl-dev libc-ares-dev libpcre2-dev nlohmann-json3-dev
+    libsqlite3-dev libxml2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-aiosmtpd tinyproxy dante-server openssl
     fonts-noto-cjk xvfb xauth

@@ -11,9 +11,12 @@ enum class SettingKey {
     mailServer,     // "Email" / "smtp": the SMTP server
     mailAccount,    // "Email" / "account": SMTP user and sender address
     mailPassword,   // "Email" / "password"
-    mailRecipient,  // "Email" / "receive": where the notices go
+    mailRecipient,  // "Email" / "receive": where the notices go, ";" or "," between several
+    mailPort,       // "Email" / "port": empty for the security's usual port
+    mailSecurity,   // "Email" / "security": "auto", "starttls", "ssl" or "none"
     vesselName,     // "Ship" / "Name": the default vessel, "0" when unset
     baseline,       // "Ship" / "Data": the stored digest, "0" when unset
+    alertAfter,     // "Patrol" / "alertAfter": failed ticks in a row before an alert
     // "Endpoints": hosts of the outside services, never written by the program.
     scheduleHost,  // "schedule"
     updateHost,    // "update"

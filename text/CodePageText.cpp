@@ -41,23 +41,25 @@ std::u16string unitsUpToZero(std::string_view utf16) {
 
 }  // namespace
 
+// Windows converts with length -1, so the terminator is converted too and
+// counted in the result. It is added here behind the conversion instead:
+// some converters refuse a zero byte (UTF-7), and a stateful one must end
+// its shift state before it.
 Bytes codePageToUtf16(const Bytes& bytes, unsigned codePage) {
     const std::string_view text = upToZero(bytes);
-    if (text.empty()) {
+    if (text.empty() || !codePageSupported(codePage)) {
         return {};
     }
-    // Length -1: the terminator is converted too and counted in the result.
-    std::string terminated(text);
-    terminated.push_back('\0');
-    return unitsToBytes(multiByteToWideChar(codePage, terminated));
+    std::u16string units = multiByteToWideChar(codePage, text);
+    units.push_back(u'\0');
+    return unitsToBytes(units);
 }
 
 Bytes utf16ToCodePage(const Bytes& utf16, unsigned codePage) {
-    std::u16string units = unitsUpToZero(utf16);
+    const std::u16string units = unitsUpToZero(utf16);
     if (units.empty()) {
         return {};
     }
-    units.push_back(u'\0');
     return Bytes(upToZero(wideCharToMultiByte(codePage, units)));
 }
 

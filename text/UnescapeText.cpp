@@ -16,16 +16,29 @@ constexpr std::string_view lineBreakPlaceholder = "{$}";
 constexpr std::string_view apostrophe = "'";
 constexpr std::string_view rightQuote = "\xA1\xAF";
 
+// The length of the character at `at` as code page 936 reads the text for
+// the script: a lead byte 81..FE takes the byte after it along.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte >= 0x81 && byte <= 0xFE && at + 1 < text.size() ? 2 : 1;
+}
+
+// Every occurrence that starts on a character: a trail byte 5C followed by
+// "u", or a trail byte A1 followed by a lead byte AF, is no "\u" and no "’".
 Text replaceEvery(std::string_view text, std::string_view from, std::string_view to) {
     Text result;
     result.reserve(text.size());
     std::size_t at = 0;
-    for (std::size_t found = text.find(from); found != std::string_view::npos;
-         found = text.find(from, at)) {
-        result.append(text.substr(at, found - at)).append(to);
-        at = found + from.size();
+    while (at < text.size()) {
+        if (text.compare(at, from.size(), from) == 0) {
+            result.append(to);
+            at += from.size();
+        } else {
+            const std::size_t length = characterLength(text, at);
+            result.append(text.substr(at, length));
+            at += length;
+        }
     }
-    result.append(text.substr(at));
     return result;
 }
 

@@ -31,7 +31,7 @@ PatrolTickOutcome runPatrolTick(const Text& pageUrl, const Text& vesselName,
         onChecked(outcome);
     }
     if (outcome.finding == PatrolFinding::changed) {
-        sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
+        sendChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
     }
     return outcome;
 }

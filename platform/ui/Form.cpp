@@ -50,6 +50,12 @@ Form::Form(const FormDesign& design)
 
 Form::~Form() {
     unregisterOpenForm(this);
+    // Widgets may still signal while they go (a table's selection when its
+    // rows go); the controls outlive them here, their handlers do not run.
+    for (auto& [name, control] : m_controls) {
+        control->onChange = nullptr;
+    }
+    m_dialog.reset();
 }
 
 void Form::buildControl(const ControlDesign& design) {
@@ -110,6 +116,11 @@ void Form::buildControl(const ControlDesign& design) {
             });
             break;
         }
+        case ControlKind::choice:
+        case ControlKind::table:
+        case ControlKind::textPane:
+            control->widget = buildListControl(design, *raw, m_dialog.get());
+            break;
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
             // stays an empty, frameless area beneath the controls it overlaps.
@@ -166,6 +177,18 @@ FormTimer Form::timer(std::string_view name) {
 
 Browser Form::browser(std::string_view name) {
     return Browser(resolve(name, {ControlKind::browser}));
+}
+
+Choice Form::choice(std::string_view name) {
+    return Choice(resolve(name, {ControlKind::choice}));
+}
+
+Table Form::table(std::string_view name) {
+    return Table(resolve(name, {ControlKind::table}));
+}
+
+TextPane Form::textPane(std::string_view name) {
+    return TextPane(resolve(name, {ControlKind::textPane}));
 }
 
 std::vector<Button> Form::buttons() {
@@ -302,6 +325,11 @@ void Form::setControlText(const Text& control, const Text& text) {
     }
 }
 
+std::vector<Text> Form::controlChoices(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? std::vector<Text>() : found->choices();
+}
+
 unsigned Form::controlColour(const Text& control) const {
     const FormControl* found = find(control);
     return found == nullptr ? 0 : found->colour();
@@ -362,6 +390,16 @@ void Form::setBrowserAddress(const Text& control, const Text& address) {
     }
 }
 
+int Form::rowCount(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->rowCount();
+}
+
+int Form::currentRow(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? -1 : found->currentRow();
+}
+
 bool Form::click(const Text& control) {
     FormControl* found = find(control);
     if (found == nullptr || found->kind != ControlKind::button ||
@@ -374,13 +412,14 @@ bool Form::click(const Text& control) {
 
 bool Form::typeText(const Text& control, const Text& text) {
     FormControl* found = find(control);
-    if (found == nullptr ||
-        (found->kind != ControlKind::editBox && found->kind != ControlKind::passwordBox) ||
-        !controlTakesInput(*this, found->widget)) {
+    if (found == nullptr || found->widget == nullptr || !controlTakesInput(*this, found->widget)) {
         return false;
     }
-    static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
-    return true;
+    if (found->kind == ControlKind::editBox || found->kind == ControlKind::passwordBox) {
+        static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
+        return true;
+    }
+    return found->choose(text);
 }
 
 QWidget* Form::window() const {

@@ -10,11 +10,14 @@
 #include "platform/Bytes.h"
 #include "platform/ui/Browser.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Choice.h"
 #include "platform/ui/EditBox.h"
 #include "platform/ui/FormControl.h"
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/FormTimer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TextPane.h"
 
 class QDialog;
 class QWidget;
@@ -49,6 +52,9 @@ public:
     EditBox editBox(std::string_view name);  // an edit box or a password box
     FormTimer timer(std::string_view name);
     Browser browser(std::string_view name);
+    Choice choice(std::string_view name);
+    Table table(std::string_view name);
+    TextPane textPane(std::string_view name);
 
     // Events of the window; those of controls go to their handles. A creation
     // handler given again replaces the earlier one; every close handler runs,
@@ -79,9 +85,13 @@ public:
     std::optional<ControlKind> controlKind(const Text& control) const;
     Text controlCaption(const Text& control) const;  // labels and buttons
     void setControlCaption(const Text& control, const Text& caption);
-    Text controlText(const Text& control) const;  // edit boxes
+    // Edit boxes; text panes (lines joined by CR LF); choices (the chosen
+    // item; setting picks the item with that text); tables (read only: the
+    // rows, cells joined by a tab, rows by CR LF).
+    Text controlText(const Text& control) const;
     void setControlText(const Text& control, const Text& text);
-    unsigned controlColour(const Text& control) const;  // 0x00BBGGRR
+    std::vector<Text> controlChoices(const Text& control) const;  // the items of a choice
+    unsigned controlColour(const Text& control) const;            // 0x00BBGGRR
     void setControlColour(const Text& control, unsigned colour);
     bool controlVisible(const Text& control) const;
     void setControlVisible(const Text& control, bool visible);
@@ -94,10 +104,15 @@ public:
     void setTimerPeriod(const Text& control, int period);
     Text browserAddress(const Text& control) const;
     void setBrowserAddress(const Text& control, const Text& address);
+    // Choices and tables. Rows and items count from 0; -1 is none.
+    int rowCount(const Text& control) const;
+    int currentRow(const Text& control) const;
 
     // Input as a user gives it; false when the control cannot take it (not
     // there, of another kind, hidden or disabled). click returns when the
-    // click handler has returned.
+    // click handler has returned. typeText types into an edit box, picks the
+    // item of a choice with that text, or selects the row of a table with
+    // that number (from 1), as a click on it would.
     bool click(const Text& control);
     bool typeText(const Text& control, const Text& text);
 

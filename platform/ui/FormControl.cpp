@@ -28,6 +28,7 @@ QPalette::ColorRole textRole(ControlKind kind) {
         case ControlKind::passwordBox:
             return QPalette::Text;
         case ControlKind::button:
+        case ControlKind::choice:
             return QPalette::ButtonText;
         default:
             return QPalette::WindowText;
@@ -59,12 +60,14 @@ void FormControl::setCaption(const Text& newCaption) {
 }
 
 Text FormControl::text() const {
-    return isEditBox(kind) ? fromQString(static_cast<QLineEdit*>(widget)->text()) : Text();
+    return isEditBox(kind) ? fromQString(static_cast<QLineEdit*>(widget)->text()) : listText();
 }
 
 void FormControl::setText(const Text& newText) {
     if (isEditBox(kind)) {
         static_cast<QLineEdit*>(widget)->setText(toQString(newText));
+    } else {
+        setListText(newText);
     }
 }
 

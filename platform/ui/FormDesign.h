@@ -5,7 +5,17 @@
 
 namespace navoket {
 
-enum class ControlKind { label, editBox, passwordBox, button, timer, browser };
+enum class ControlKind {
+    label,
+    editBox,
+    passwordBox,
+    button,
+    timer,
+    browser,
+    choice,    // a drop-down list of texts, one chosen
+    table,     // rows of texts under column headers, one row selected
+    textPane,  // several lines of text to read, not to edit
+};
 
 // One control as a window form lays it out. Names and texts are written in
 // UTF-8 in the source and become code-page-936 texts when the form is built.
@@ -16,8 +26,10 @@ struct ControlDesign {
     int top = 0;
     int width = 0;
     int height = 0;
-    std::string_view text;  // caption of labels and buttons, content of edit boxes
-    int timerPeriod = 0;    // timers only: milliseconds, 0 = not running
+    // Caption of labels and buttons, content of edit boxes and text panes;
+    // the items of a choice and the column headers of a table, one per line.
+    std::string_view text;
+    int timerPeriod = 0;  // timers only: milliseconds, 0 = not running
 };
 
 struct FormDesign {

@@ -26,9 +26,14 @@ QMessageBox::Icon iconOf(unsigned flags) {
 
 }  // namespace
 
-void showMessageBoxDialog(const Text& text, const Text& title, unsigned flags) {
+void showMessageBoxDialog(const Text& text, const Text& title, unsigned flags,
+                          const Text& details) {
     QMessageBox box(iconOf(flags), toQString(title), toQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Qt adds a "Show Details..." button and keeps the text folded until asked.
+    if (!details.empty()) {
+        box.setDetailedText(toQString(details));
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

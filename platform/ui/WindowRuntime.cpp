@@ -14,7 +14,7 @@ void startWindowRuntime() {
     font.setPixelSize(12);
     QApplication::setFont(font);
     QApplication::setQuitOnLastWindowClosed(false);
-    setMessageBoxPresenter(showMessageBoxDialog);
+    setDetailedMessageBoxPresenter(showMessageBoxDialog);
 }
 
 }  // namespace navoket

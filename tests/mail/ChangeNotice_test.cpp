@@ -51,7 +51,7 @@ protected:
     // Sends the notice; a notice never shows a box.
     nlohmann::json notice() {
         test::BoxRecorder recorder;
-        sendChangeNotice(storedMailSettings(), readSetting(SettingKey::vesselName));
+        sendChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
         EXPECT_TRUE(recorder.boxes().empty());
         return test::serverMessages(*m_server);
     }

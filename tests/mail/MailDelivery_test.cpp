@@ -163,5 +163,22 @@ TEST_F(MailDeliveryTest, WithoutAConnectionNothingIsSent) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(MailDeliveryTest, AnHtmlPartArrivesBesideThePlainOne) {
+    ASSERT_TRUE(connect());
+    const Text html = "<table><tr><td>" + seagull + "</td></tr></table>";
+    EXPECT_TRUE(deliverMail("Report", hello, recipient, account, html).ok());
+    const nlohmann::json all = messages();
+    ASSERT_EQ(all.size(), 1u);
+    const nlohmann::json& mail = all[0];
+    EXPECT_EQ(mail["content_type"], "multipart/alternative");
+    ASSERT_EQ(mail["parts"].size(), 2u);
+    EXPECT_EQ(mail["parts"][0]["content_type"], "text/plain");
+    EXPECT_EQ(mail["parts"][0]["charset"], "gb2312");
+    EXPECT_EQ(test::fromHex(mail["parts"][0]["body_hex"]), hello);
+    EXPECT_EQ(mail["parts"][1]["content_type"], "text/html");
+    EXPECT_EQ(test::fromHex(mail["parts"][1]["body_hex"]), html);
+    EXPECT_LE(mail["max_line"].get<int>(), 78);
+}
+
 }  // namespace
 }  // namespace navoket

@@ -68,7 +68,7 @@ bool wholeCharacters(const std::string& bytes) {
 }
 
 Bytes build(const Text& subject, const Text& body = "b") {
-    return buildMailMessage(MailMessage{"from@example.test", "to@example.test", subject, body},
+    return buildMailMessage(MailMessage{"from@example.test", {"to@example.test"}, subject, body},
                             "host");
 }
 
@@ -170,6 +170,74 @@ TEST(MailMessageTest, BodyIsBase64InLinesOf76) {
     }
     EXPECT_EQ(base64Decoded(encoded), body);
     EXPECT_NE(message.find("charset=gb2312\r\n"), Bytes::npos);
+}
+
+// Without an HTML part the message keeps its one text/plain part: the same
+// header lines in the same order, the body right after them.
+TEST(MailMessageTest, WithoutHtmlTheMessageHasItsOnePlainPart) {
+    const Bytes message = build("Report", "Hello");
+    const std::vector<std::string> lines = headerLines(message);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "From: from@example.test");
+    EXPECT_EQ(lines[1], "To: to@example.test");
+    EXPECT_EQ(lines[2], "Subject: Report");
+    EXPECT_EQ(lines[3].rfind("Date: ", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("Message-ID: <", 0), 0u);
+    EXPECT_EQ(lines[5], "MIME-Version: 1.0");
+    EXPECT_EQ(lines[6], "Content-Type: text/plain; charset=us-ascii");
+    EXPECT_EQ(lines[7], "Content-Transfer-Encoding: base64");
+    EXPECT_EQ(message.substr(message.find("\r\n\r\n") + 4), "SGVsbG8=\r\n");
+}
+
+TEST(MailMessageTest, SeveralRecipientsShareOneToHeader) {
+    const Bytes message = buildMailMessage(
+        MailMessage{"from@example.test", {"a@x.test", "b@x.test"}, "s", "b"}, "host");
+    EXPECT_NE(message.find("\r\nTo: a@x.test, b@x.test\r\n"), Bytes::npos);
+}
+
+// With an HTML part: multipart/alternative (RFC 2046 section 5.1.4), the
+// plain part first, each part in base64, a boundary found in neither.
+TEST(MailMessageTest, AnHtmlPartMakesItMultipartAlternative) {
+    const Text plain = "\xc4\xe3\xba\xc3 plain";
+    const Text html = "<table><tr><td>\xba\xa3</td></tr></table>" + std::string(300, 'x');
+    const Bytes message = buildMailMessage(
+        MailMessage{"from@example.test", {"to@example.test"}, "s", plain, html}, "host");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        message, found,
+        std::regex("\r\nContent-Type: multipart/alternative; boundary=\"([^\"]+)\"\r\n\r\n")));
+    const std::string boundary = found[1];
+    const std::size_t bodyStart = message.find("\r\n\r\n") + 4;
+    const std::string body = message.substr(bodyStart);
+    const std::string delimiter = "--" + boundary + "\r\n";
+    ASSERT_EQ(body.rfind(delimiter, 0), 0u);
+    EXPECT_EQ(body.substr(body.size() - boundary.size() - 6), "--" + boundary + "--\r\n");
+    const std::size_t second = body.find(delimiter, delimiter.size());
+    ASSERT_NE(second, std::string::npos);
+    const std::pair<std::string, std::string> parts[] = {
+        {body.substr(delimiter.size(), second - delimiter.size()), plain},
+        {body.substr(second + delimiter.size(),
+                     body.size() - boundary.size() - 6 - second - delimiter.size()),
+         html}};
+    const char* const types[] = {"text/plain; charset=gb2312", "text/html; charset=gb2312"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(types[i]);
+        const std::string& part = parts[i].first;
+        EXPECT_EQ(part.rfind(std::string("Content-Type: ") + types[i] +
+                                 "\r\nContent-Transfer-Encoding: base64\r\n\r\n",
+                             0),
+                  0u);
+        std::string encoded;
+        for (std::size_t at = part.find("\r\n\r\n") + 4; at < part.size();) {
+            const std::size_t end = part.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_LE(end - at, 76u);
+            encoded += part.substr(at, end - at);
+            at = end + 2;
+        }
+        EXPECT_EQ(base64Decoded(encoded), parts[i].second);
+        EXPECT_EQ(part.find(boundary), std::string::npos);
+    }
 }
 
 }  // namespace

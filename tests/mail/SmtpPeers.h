@@ -37,6 +37,25 @@ inline std::vector<std::string> peerLines(PeerProcess& peer) {
     return lines;
 }
 
+// smtp_peer.py: the lines it received in clear, before any TLS, as peerLines.
+inline std::vector<std::string> peerClearLines(PeerProcess& peer) {
+    const nlohmann::json log = askPeer(peer, R"({"cmd":"log"})");
+    std::vector<std::string> lines;
+    for (const auto& entry : log["lines"]) {
+        if (!entry[2].get<bool>()) {
+            lines.push_back(std::to_string(entry[0].get<int>()) + ":" +
+                            entry[1].get<std::string>());
+        }
+    }
+    return lines;
+}
+
+// smtp_peer.py: the connections it has accepted so far.
+inline int peerConnections(PeerProcess& peer) {
+    const nlohmann::json log = askPeer(peer, R"({"cmd":"log"})");
+    return log.is_object() ? log.value("connections", 0) : 0;
+}
+
 // smtp_peer.py: the raw data of each mail received.
 inline std::vector<std::string> peerMessages(PeerProcess& peer) {
     const nlohmann::json log = askPeer(peer, R"({"cmd":"log"})");

@@ -231,6 +231,33 @@ TEST(CodePage, OtherCodePagesThroughIconv) {
         SCOPED_TRACE(unknown);
         EXPECT_EQ(multiByteToWideChar(unknown, "abc"), u"");
         EXPECT_EQ(wideCharToMultiByte(unknown, u"abc"), "");
+        EXPECT_FALSE(codePageSupported(unknown));
+    }
+    for (const unsigned known : {0u, 936u, 65001u, 1252u, 65000u, 50220u}) {
+        SCOPED_TRACE(known);
+        EXPECT_TRUE(codePageSupported(known));
+    }
+}
+
+// Encoders with a state (UTF-7's pending bits, ISO-2022-JP's shift into a
+// double-byte set) write their last bytes only when flushed; every conversion
+// ends flushed, and a '?' for what cannot be written goes out in ASCII state.
+TEST(CodePage, StatefulCodePagesEndInTheirInitialState) {
+    const struct {
+        unsigned codePage;
+        std::u16string units;
+        std::string bytes;
+    } cases[] = {
+        {65000, u"\u4E2D\u6587", "+Ti1lhw-"},         {65000, u"a\u4E2Db", "a+Ti0-b"},
+        {50220, u"\u4E2D\u6587", "\x1B$BCfJ8\x1B(B"}, {50220, u"\u4E2D\u20ACa", "\x1B$BCf\x1B(B?a"},
+        {50220, u"a\u4E2D", "a\x1B$BCf\x1B(B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(wideCharToMultiByte(c.codePage, c.units), c.bytes);
+        if (c.units.find(u'\u20AC') == std::u16string::npos) {
+            EXPECT_EQ(multiByteToWideChar(c.codePage, c.bytes), c.units);
+        }
     }
 }
 

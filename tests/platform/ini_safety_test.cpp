@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "platform/DriveC.h"
 #include "platform/PrivateProfile.h"
@@ -33,11 +35,19 @@ Text read(const Text& section, const Text& key) {
 
 class ProfileSafety : public ::testing::Test {
 protected:
+    explicit ProfileSafety(test::Storage storage = test::Storage::disk) : m_drive(storage) {}
     void SetUp() override {
         std::filesystem::create_directory(hostPath(folderPath));
         writeBytes(hostPath(filePath), original);
     }
     test::TempFolder m_drive;
+};
+
+// Files of many megabytes, kept in memory where the system allows: flushing
+// them to a disk would only make the tests slow.
+class LargeProfileSafety : public ProfileSafety {
+protected:
+    LargeProfileSafety() : ProfileSafety(test::Storage::memory) {}
 };
 
 TEST_F(ProfileSafety, RefusesWhatWouldNotReadBackAsOneKey) {
@@ -72,10 +82,12 @@ TEST_F(ProfileSafety, WriteReplacesTheFileWholeAndKeepsItPrivate) {
     struct stat info {};
     ASSERT_EQ(::stat(hostPath(filePath).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    // No temporary file stays behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(hostPath(folderPath)),
-                            std::filesystem::directory_iterator()),
-              1);
+    // No temporary file stays behind; the writers' lock file does.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(hostPath(folderPath))) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"config.ini", ".config.ini.lock"}));
 }
 
 TEST_F(ProfileSafety, NewFileIsPrivate) {
@@ -184,6 +196,84 @@ TEST_F(ProfileSafety, OversizedFileIsRefusedWhole) {
     EXPECT_EQ(read("Ship", "Name"), "DEF");
     EXPECT_FALSE(writePrivateProfileString("Ship", "Name", "x", filePath));
     EXPECT_EQ(std::filesystem::file_size(path), std::uintmax_t{17} << 20);
+}
+
+// The reader refuses files over 16 MiB, so a write that would make one would
+// leave every setting unreadable and every later write refused.
+constexpr std::size_t readLimit = std::size_t{16} << 20;
+
+TEST_F(LargeProfileSafety, WriteThatWouldOutgrowTheReaderIsRefused) {
+    const std::filesystem::path path = hostPath(filePath);
+    EXPECT_FALSE(writePrivateProfileString("Ship", "Name", Text(17 << 20, 'v'), filePath));
+    EXPECT_EQ(readBytes(path), original);
+
+    // "Big=" + value + CR LF exactly fills the file up to the limit.
+    const std::size_t fitting = readLimit - original.size() - 6;
+    ASSERT_TRUE(writePrivateProfileString("Ship", "Big", Text(fitting, 'b'), filePath));
+    EXPECT_EQ(std::filesystem::file_size(path), readLimit);
+    EXPECT_EQ(read("Ship", "Big"), Text(profileBufferSize - 1, 'b'));
+    const Bytes full = readBytes(path);
+    EXPECT_FALSE(writePrivateProfileString("Ship", "Big", Text(fitting + 1, 'b'), filePath));
+    EXPECT_FALSE(writePrivateProfileString("Ship", "Other", "x", filePath));
+    EXPECT_TRUE(readBytes(path) == full);
+    EXPECT_EQ(read("Ship", "Name"), "0");
+    // Making room again works.
+    EXPECT_TRUE(writePrivateProfileString("Ship", "Big", "small", filePath));
+    EXPECT_EQ(read("Ship", "Big"), "small");
+}
+
+// Every LF would become CR LF: 32 MiB, in code page 936 and in UTF-16LE.
+TEST_F(LargeProfileSafety, LineEndsThatWouldDoubleTheFileAreRefused) {
+    const std::filesystem::path path = hostPath(filePath);
+    Bytes lineFeeds = "[Ship]\nName=0\n";
+    lineFeeds.append(readLimit - lineFeeds.size(), '\n');
+    Bytes unicodeLineFeeds =
+        "\xFF\xFE" + Bytes("[\0S\0h\0i\0p\0]\0\n\0N\0a\0m\0e\0=\0000\0\n\0", 28);
+    while (unicodeLineFeeds.size() < readLimit) {
+        unicodeLineFeeds += Bytes("\n\0", 2);
+    }
+    for (const Bytes& file : {lineFeeds, unicodeLineFeeds}) {
+        writeBytes(path, file);
+        EXPECT_EQ(read("Ship", "Name"), "0");
+        EXPECT_FALSE(writePrivateProfileString("Ship", "Name", "1", filePath));
+        EXPECT_TRUE(readBytes(path) == file);
+        EXPECT_EQ(read("Ship", "Name"), "0");
+    }
+}
+
+// A lead byte (0x81..0xFE) at the end of a name would take the header's ']'
+// for its second byte, and the section would never be found again. Windows
+// converts names to UTF-16, where the lone byte becomes '?'; so do we.
+TEST_F(ProfileSafety, NameEndingInALoneLeadByteReadsBackAsWindowsStoresIt) {
+    const struct {
+        Text section, key, storedSection, storedKey;
+    } cases[] = {
+        {"\x81", "k", "?", "k"},         {"\xFE", "k", "?", "k"},
+        {"Ship\xB4", "k", "Ship?", "k"}, {"\xB4\xAC\xC6", "k", "\xB4\xAC?", "k"},
+        {"s", "k\x81", "s", "k?"},       {"\x81  ", "k", "?", "k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedSection + " / " + c.storedKey);
+        writeBytes(hostPath(filePath), original);
+        ASSERT_TRUE(writePrivateProfileString(c.section, c.key, "v1", filePath));
+        ASSERT_TRUE(writePrivateProfileString(c.section, c.key, "v2", filePath));
+        EXPECT_EQ(read(c.section, c.key), "v2");
+        EXPECT_EQ(read(c.storedSection, c.storedKey), "v2");
+        EXPECT_EQ(readBytes(hostPath(filePath)),
+                  original + "[" + c.storedSection + "]\r\n" + c.storedKey + "=v2\r\n");
+    }
+}
+
+// Names whose last byte is a second byte, or that hold a ']' as a second byte,
+// are stored as they are and keep working.
+TEST_F(ProfileSafety, NamesWithTwoByteCharactersKeepTheirBytes) {
+    for (const Text section : {"\xB4\xAC", "x\xB4]", "\x81\x81", "\xB4\xAC\x81\x40"}) {
+        SCOPED_TRACE(section);
+        writeBytes(hostPath(filePath), original);
+        ASSERT_TRUE(writePrivateProfileString(section, "\xC3\xFB", "v", filePath));
+        EXPECT_EQ(read(section, "\xC3\xFB"), "v");
+        EXPECT_EQ(readBytes(hostPath(filePath)), original + "[" + section + "]\r\n\xC3\xFB=v\r\n");
+    }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // Left out on purpose:
 // - enumerating a section's keys (a null key): the program never does it;
 // - comment lines read by their exact name, keys before the first section,
-//   '[' lines without ']', byte-order marks: habits of the recording
-//   machine, not Windows behaviour the program may rely on;
+//   '[' lines without ']', the UTF-8 byte-order mark: habits of the recording
+//   machine, not Windows behaviour the program may rely on (the UTF-16LE
+//   mark is Windows', tested in ini_unicode_test.cpp);
 // - invalid two-byte sequences, which Windows' Unicode round trip turns into
 //   '?': we keep the bytes (tested below), so those lines are not in the
 //   GBK fixture;
@@ -31,6 +32,7 @@
 
 #include "platform/DriveC.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Utf16LeFile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -106,26 +108,44 @@ bool onlyCrLfLineEnds(const Bytes& content) {
     return true;
 }
 
-class RecordedProfileCase : public ::testing::TestWithParam<Scenario> {
-protected:
-    test::TempFolder m_drive;
-};
+// The recorded cases are replayed twice: on the files as recorded (code page
+// 936) and on the same files saved as "Unicode" (UTF-16LE behind its mark),
+// which must follow every rule of the first and hand out the same texts.
+enum class Encoding { cp936, utf16le };
 
-TEST_P(RecordedProfileCase, ReadsAndWritesAsRecorded) {
+Bytes encoded(const Bytes& cp936, Encoding encoding) {
+    return encoding == Encoding::cp936 ? cp936 : utf16LeFile(cp936ToUnits(cp936));
+}
+
+// A file's lines as code-page-936 bytes, for the checks that read them.
+Bytes decoded(const Bytes& file, Encoding encoding) {
+    if (encoding == Encoding::cp936) {
+        return file;
+    }
+    EXPECT_TRUE(hasUtf16LeMark(file)) << "the write lost the byte-order mark";
+    EXPECT_EQ(file.size() % 2, 0u);
+    return unitsToCp936(utf16LeUnits(file));
+}
+
+void replay(const Scenario& scenario, Encoding encoding) {
     const std::filesystem::path file = hostPath(testFile);
     const std::filesystem::path recorded = hostPath(recordedFile);
+    // A missing file is made in code page 936, as Windows makes it.
+    Encoding fileEncoding = Encoding::cp936;
     int stepNumber = 0;
-    for (const Step& step : GetParam().steps) {
+    for (const Step& step : scenario.steps) {
         SCOPED_TRACE("step " + std::to_string(++stepNumber) + ": [" + step.section + "] " +
                      step.key + " / " + step.value);
         switch (step.kind) {
             case Step::Kind::fixture:
-                std::filesystem::copy_file(
-                    std::filesystem::path(NAVOKET_SOURCE_DIR) / "tests/data/ini" / step.value, file,
-                    std::filesystem::copy_options::overwrite_existing);
+                writeBytes(file, encoded(readBytes(std::filesystem::path(NAVOKET_SOURCE_DIR) /
+                                                   "tests/data/ini" / step.value),
+                                         encoding));
+                fileEncoding = encoding;
                 break;
             case Step::Kind::noFile:
                 std::filesystem::remove(file);
+                fileEncoding = Encoding::cp936;
                 break;
             case Step::Kind::read:
                 EXPECT_EQ(getPrivateProfileString(step.section, step.key, step.value, step.size,
@@ -135,8 +155,8 @@ TEST_P(RecordedProfileCase, ReadsAndWritesAsRecorded) {
             case Step::Kind::write: {
                 ASSERT_TRUE(
                     writePrivateProfileString(step.section, step.key, step.value, testFile));
-                const Bytes ours = readBytes(file);
-                writeBytes(recorded, step.expected);
+                const Bytes ours = decoded(readBytes(file), fileEncoding);
+                writeBytes(recorded, encoded(step.expected, fileEncoding));
                 std::set<std::pair<Text, Text>> keys = visibleKeys(ours);
                 keys.merge(visibleKeys(step.expected));
                 for (const auto& [section, key] : keys) {
@@ -150,6 +170,24 @@ TEST_P(RecordedProfileCase, ReadsAndWritesAsRecorded) {
             }
         }
     }
+}
+
+class RecordedProfileCase : public ::testing::TestWithParam<Scenario> {
+protected:
+    test::TempFolder m_drive;
+};
+
+TEST_P(RecordedProfileCase, ReadsAndWritesAsRecorded) {
+    replay(GetParam(), Encoding::cp936);
+}
+
+class RecordedUnicodeProfileCase : public ::testing::TestWithParam<Scenario> {
+protected:
+    test::TempFolder m_drive;
+};
+
+TEST_P(RecordedUnicodeProfileCase, ReadsAndWritesAsRecorded) {
+    replay(GetParam(), Encoding::utf16le);
 }
 
 const Scenario recordedScenarios[] = {
@@ -279,6 +317,9 @@ const Scenario recordedScenarios[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, RecordedProfileCase, ::testing::ValuesIn(recordedScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, RecordedUnicodeProfileCase,
+                         ::testing::ValuesIn(recordedScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The recorded file of long values: six keys of the repeated alphabet, the
 // two-byte character 中 5200 times with and without a leading "a", a short
@@ -313,11 +354,11 @@ Bytes longValuesFile() {
     return file;
 }
 
-TEST(RecordedLongValues, AtMostBufferSizeMinusOneWithoutSplittingCharacters) {
+void expectValuesCutToTheBuffer(Encoding encoding) {
     test::TempFolder drive;
     const Bytes file = longValuesFile();
     ASSERT_EQ(file.size(), 151869u);  // the recorded file's length
-    writeBytes(hostPath(testFile), file);
+    writeBytes(hostPath(testFile), encoded(file, encoding));
     const struct {
         const char* key;
         std::size_t size;
@@ -347,6 +388,15 @@ TEST(RecordedLongValues, AtMostBufferSizeMinusOneWithoutSplittingCharacters) {
     EXPECT_EQ(
         getPrivateProfileString("missing", "k", "a-default-longer-than-the-buffer", 8, testFile),
         "a-defau");
+}
+
+TEST(RecordedLongValues, AtMostBufferSizeMinusOneWithoutSplittingCharacters) {
+    expectValuesCutToTheBuffer(Encoding::cp936);
+}
+
+// In a UTF-16LE file the bound holds for the code-page-936 text handed out.
+TEST(RecordedLongValues, InUnicodeFilesTheBoundHoldsForTheCodePage936Text) {
+    expectValuesCutToTheBuffer(Encoding::utf16le);
 }
 
 TEST(RecordedLongValues, LongValueIsWrittenWholeAndReadCut) {

@@ -91,8 +91,11 @@ TEST_F(SettingsFile, TypedKeysReachTheirSectionAndKey) {
         {SettingKey::mailAccount, "Email", "account"},
         {SettingKey::mailPassword, "Email", "password"},
         {SettingKey::mailRecipient, "Email", "receive"},
+        {SettingKey::mailPort, "Email", "port"},
+        {SettingKey::mailSecurity, "Email", "security"},
         {SettingKey::vesselName, "Ship", "Name"},
         {SettingKey::baseline, "Ship", "Data"},
+        {SettingKey::alertAfter, "Patrol", "alertAfter"},
         {SettingKey::scheduleHost, "Endpoints", "schedule"},
         {SettingKey::updateHost, "Endpoints", "update"},
         {addressHostKey(0), "Endpoints", "lookup0"},
@@ -109,11 +112,13 @@ TEST_F(SettingsFile, TypedKeysReachTheirSectionAndKey) {
         ASSERT_TRUE(writeSetting(row.section, row.name, value + "!"));
         EXPECT_EQ(readSetting(row.key), value + "!");
     }
-    const MailSettings mail = storedMailSettings();
+    const StoredMailSettings mail = readStoredMailSettings();
     EXPECT_EQ(mail.server, "value of smtp!");
-    EXPECT_EQ(mail.account, "value of account!");
+    EXPECT_EQ(mail.user, "value of account!");
     EXPECT_EQ(mail.password, "value of password!");
-    EXPECT_EQ(mail.recipient, "value of receive!");
+    EXPECT_EQ(mail.recipients, "value of receive!");
+    EXPECT_EQ(mail.port, "value of port!");
+    EXPECT_EQ(mail.security, "value of security!");
 }
 
 TEST_F(SettingsFile, EmptyMarkerCountsAsAPreviousRun) {

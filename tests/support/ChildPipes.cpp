@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string_view>
 
 extern char** environ;
 
@@ -50,9 +51,36 @@ bool groupSet(SpawnSetup& setup, bool ownGroup) {
                          ::posix_spawnattr_setpgroup(setup.attr(), 0) == 0);
 }
 
+// This process's environment with `changes` ("NAME=value") added or put in place.
+std::vector<std::string> changedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> result(changes);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view inherited(*entry);
+        const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& change : changes) {
+            replaced = replaced || std::string_view(change).starts_with(name);
+        }
+        if (!replaced) {
+            result.emplace_back(inherited);
+        }
+    }
+    return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
-ChildPipes spawnWithPipes(const std::vector<std::string>& arguments, bool ownGroup) {
+ChildPipes spawnWithPipes(const std::vector<std::string>& arguments, bool ownGroup,
+                          const std::vector<std::string>& environment) {
     ChildPipes child;
     if (arguments.empty()) {
         return child;
@@ -68,16 +96,15 @@ ChildPipes spawnWithPipes(const std::vector<std::string>& arguments, bool ownGro
         return child;
     }
     SpawnSetup setup;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> argumentTexts(arguments);
+    const std::vector<char*> argv = pointersTo(argumentTexts);
+    std::vector<std::string> environmentTexts = changedEnvironment(environment);
+    const std::vector<char*> envp = pointersTo(environmentTexts);
     if (setup.ok() && groupSet(setup, ownGroup) &&
         ::posix_spawn_file_actions_adddup2(setup.actions(), in[0], STDIN_FILENO) == 0 &&
         ::posix_spawn_file_actions_adddup2(setup.actions(), out[1], STDOUT_FILENO) == 0) {
         pid_t pid = -1;
-        if (::posix_spawn(&pid, argv[0], setup.actions(), setup.attr(), argv.data(), environ) ==
+        if (::posix_spawn(&pid, argv[0], setup.actions(), setup.attr(), argv.data(), envp.data()) ==
             0) {
             child.pid = pid;
         }

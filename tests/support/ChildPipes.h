@@ -20,9 +20,12 @@ struct ChildPipes {
 };
 
 // Starts arguments[0] (a path, not looked up in PATH) with stdin and stdout on
-// pipes; with ownGroup the child leads a process group of its own. When the
-// child does not start, no descriptor stays open.
-ChildPipes spawnWithPipes(const std::vector<std::string>& arguments, bool ownGroup);
+// pipes; with ownGroup the child leads a process group of its own. The child
+// gets this process's environment with the "NAME=value" entries of
+// `environment` added or put in place. When the child does not start, no
+// descriptor stays open.
+ChildPipes spawnWithPipes(const std::vector<std::string>& arguments, bool ownGroup,
+                          const std::vector<std::string>& environment = {});
 
 // Closes fd when it is open and marks it closed.
 void closeFd(int& fd);

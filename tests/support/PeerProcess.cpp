@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "tests/support/ChildPipes.h"
+#include "tests/support/ScratchRoot.h"
 
 namespace navoket::test {
 
@@ -18,8 +21,13 @@ using Clock = std::chrono::steady_clock;
 
 PeerProcess::PeerProcess(const std::vector<std::string>& arguments,
                          std::chrono::milliseconds startBound) {
+    m_folder = makeScratchFolder("navoket-peer-");
+    std::vector<std::string> environment;
+    if (!m_folder.empty()) {
+        environment.push_back("TMPDIR=" + m_folder.string());
+    }
     // Its own process group, so that stopping the peer reaches whatever it started.
-    const ChildPipes child = spawnWithPipes(arguments, true);
+    const ChildPipes child = spawnWithPipes(arguments, true, environment);
     m_pid = child.pid;
     m_stdin = child.input;
     m_stdout = child.output;
@@ -74,12 +82,17 @@ void PeerProcess::stop() {
         m_pid = -1;
     }
     closeFd(m_stdout);
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+        m_folder.clear();
+    }
 }
 
 std::vector<std::string> PeerProcess::pythonScript(const std::string& script,
                                                    const std::vector<std::string>& arguments) {
-    // The scripts live beside this file. The build names the folder: __FILE__
-    // may be relative to the build folder when a compiler cache rewrites paths.
+    // The scripts live beside this file. The build names its folder: __FILE__
+    // may be relative to the build folder (ccache's base_dir rewrites it).
     std::vector<std::string> command{"/usr/bin/python3", "-u",
                                      std::string(NAVOKET_TEST_SUPPORT_DIR) + "/" + script};
     command.insert(command.end(), arguments.begin(), arguments.end());

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace navoket::test {
 // stdout line announces it is ready and names its port as the first number.
 // On destruction stdin is closed, the group gets SIGTERM, then SIGKILL if it has
 // not ended within a bound, and the child is reaped.
+// The child's temporary folder (TMPDIR: its certificates, a proxy's files) is
+// one that this object makes below the scratchRoot and removes once the child
+// has ended, however it ended.
 class PeerProcess {
 public:
     explicit PeerProcess(const std::vector<std::string>& arguments,
@@ -27,6 +31,7 @@ public:
     int port() const { return m_port; }
     const std::string& firstLine() const { return m_firstLine; }
     pid_t pid() const { return m_pid; }
+    const std::filesystem::path& folder() const { return m_folder; }
 
     bool writeLine(const std::string& line);
     // The next stdout line without its line end, or nothing after the bound or
@@ -41,6 +46,7 @@ public:
                                                  const std::vector<std::string>& arguments = {});
 
 private:
+    std::filesystem::path m_folder;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_stdout = -1;

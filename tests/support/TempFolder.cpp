@@ -1,24 +1,19 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <string>
 #include <system_error>
 
 #include "platform/DriveC.h"
 
 namespace navoket::test {
 
-TempFolder::TempFolder() {
-    std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "navoket-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed for " << pattern;
+TempFolder::TempFolder(Storage storage) : m_path(makeScratchFolder("navoket-", storage)) {
+    if (m_path.empty()) {
+        ADD_FAILURE() << "no temporary folder could be made";
         return;
     }
-    m_path = pattern;
     setDriveRoot(m_path);
 }
 

@@ -21,7 +21,8 @@ Options: --host ADDRESS, --tls (self-signed certificate made with openssl req),
 --blackhole (listen with a full backlog and never accept: connects time out),
 --cert-out FILE (with --tls: copy the certificate, which names the host as its
 subject alternative name, to FILE so that a client can trust it).
-Stdin at end or SIGTERM ends the server.
+Stdin at end or SIGTERM ends the server; either way it removes the folder it
+made for its certificate (under $TMPDIR, which its starter may choose).
 """
 
 import argparse
@@ -181,9 +182,13 @@ def main():
     parser.add_argument("--blackhole", action="store_true")
     parser.add_argument("--cert-out", default="")
     options = parser.parse_args()
-    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
-
     folder = tempfile.mkdtemp(prefix="navoket-peer-")
+
+    def stop(*_):
+        shutil.rmtree(folder, ignore_errors=True)
+        os._exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
     try:
         context = make_context(folder, options.host, options.cert_out) if options.tls else None
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

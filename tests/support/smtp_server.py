@@ -9,8 +9,12 @@ that logged in or null), the raw message as hex ("raw_hex") and what a mail
 reader makes of it: "headers" (name -> raw value), "subject" (encoded words
 decoded, gb2312 read as GBK like mail readers do), "content_type", "charset",
 "cte", "body_hex" (the body after base64 decoding) and "max_line" (the longest
-raw line). Options: --host, --port (0: any), --user/--password (the one account
-the authenticator accepts), --auth-required (no mail without a login).
+raw line), "tls" (whether the mail came over TLS) and, for a multipart mail,
+"parts" (each with "content_type", "charset", "cte" and "body_hex"). Options:
+--host, --port (0: any), --user/--password (the one account the authenticator
+accepts), --auth-required (no mail without a login), --tls starttls|implicit
+with --cert/--key (PEM files): STARTTLS offered, and the login then only over
+TLS, or TLS from the first byte.
 Stdin at end or SIGTERM ends the server.
 """
 
@@ -22,6 +26,7 @@ import email.policy
 import json
 import os
 import signal
+import ssl
 import sys
 import threading
 import warnings
@@ -48,13 +53,25 @@ def decode_words(value):
     return "".join(parts)
 
 
-def describe(envelope, login):
+def describe_part(part):
+    return {
+        "content_type": part.get_content_type(),
+        "charset": part.get_param("charset"),
+        "cte": part.get("Content-Transfer-Encoding"),
+        "body_hex": (part.get_payload(decode=True) or b"").hex(),
+    }
+
+
+def describe(envelope, login, tls):
     raw = envelope.original_content
     parsed = email.message_from_bytes(raw, policy=email.policy.compat32)
     headers = {name: str(value) for name, value in parsed.items()}
     subject = parsed.get("Subject")
-    body = parsed.get_payload(decode=True) or b""
+    body = b"" if parsed.is_multipart() else (parsed.get_payload(decode=True) or b"")
     return {
+        "tls": tls,
+        "parts": [describe_part(part) for part in parsed.get_payload()]
+        if parsed.is_multipart() else [],
         "mail_from": envelope.mail_from,
         "rcpt_tos": list(envelope.rcpt_tos),
         "login": login,
@@ -72,8 +89,9 @@ def describe(envelope, login):
 class Recorder:
     async def handle_DATA(self, server, session, envelope):
         login = getattr(session, "navoket_login", None)
+        tls = server.transport.get_extra_info("ssl_object") is not None
         with lock:
-            messages.append(describe(envelope, login))
+            messages.append(describe(envelope, login, tls))
         return "250 OK"
 
 
@@ -110,19 +128,30 @@ def main():
     parser.add_argument("--user", default="navoket@example.test")
     parser.add_argument("--password", default="secret")
     parser.add_argument("--auth-required", action="store_true")
+    parser.add_argument("--tls", default="none", choices=["none", "starttls", "implicit"])
+    parser.add_argument("--cert", default="")
+    parser.add_argument("--key", default="")
     options = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
 
     handler = Recorder()
     authenticator = OneAccount(options.user, options.password)
 
+    context = None
+    if options.tls != "none":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.cert, options.key)
+    starttls = options.tls == "starttls"
+
     def factory():
         return SMTP(handler, hostname="mail.test", authenticator=authenticator,
-                    auth_required=options.auth_required, auth_require_tls=False,
-                    decode_data=False)
+                    auth_required=options.auth_required, auth_require_tls=starttls,
+                    tls_context=context if starttls else None, decode_data=False)
 
     loop = asyncio.new_event_loop()
-    server = loop.run_until_complete(loop.create_server(factory, options.host, options.port))
+    server = loop.run_until_complete(loop.create_server(
+        factory, options.host, options.port,
+        ssl=context if options.tls == "implicit" else None))
     print(server.sockets[0].getsockname()[1], flush=True)
     threading.Thread(target=serve_commands, daemon=True).start()
     loop.run_forever()

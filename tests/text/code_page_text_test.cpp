@@ -25,6 +25,10 @@ TEST(CodePageText, CodePageToUtf16KeepsOneTerminator) {
         {"cp936", "\xD6\xD0", codePageGbk, "\x2D\x4E\0\0"s},
         {"cp936 lead byte before the terminator", "A\xD6", codePageGbk, "A\0?\0\0\0"s},
         {"cp936 lead byte before CR", "\xD6\r\n", codePageGbk, "?\0\n\0\0\0"s},
+        {"UTF-7 ends in the zero unit", "+Ti1lhw-", 65000, "\x2D\x4E\x87\x65\0\0"s},
+        {"UTF-7 ASCII", "a-b", 65000, "a\0-\0b\0\0\0"s},
+        {"ISO-2022-JP", "\x1B$BCfJ8\x1B(B", 50220, "\x2D\x4E\x87\x65\0\0"s},
+        {"only a shift back", "\x1B(B", 50220, "\0\0"s},
         {"unknown code page", "A", 12345, ""},
     };
     for (const auto& c : cases) {
@@ -49,6 +53,8 @@ TEST(CodePageText, Utf16ToCodePageDropsTheTerminator) {
         {"euro", "\xAC\x20"s, codePageGbk, "\x80"},
         {"UTF-8", "\x2D\x4E"s, codePageUtf8, "\xE4\xB8\xAD"},
         {"UTF-8 lone surrogate", "A\0\x3D\xD8"s, codePageUtf8, "A\xEF\xBF\xBD"},
+        {"UTF-7 keeps its last character", "\x2D\x4E\x87\x65\0\0"s, 65000, "+Ti1lhw-"},
+        {"ISO-2022-JP shifts back to ASCII", "\x2D\x4E\x87\x65"s, 50220, "\x1B$BCfJ8\x1B(B"},
         {"unknown code page", "A\0"s, 12345, ""},
     };
     for (const auto& c : cases) {

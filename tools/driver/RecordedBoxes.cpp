@@ -15,9 +15,11 @@ std::vector<Json>& boxes() {
 }  // namespace
 
 void startRecordingBoxes() {
-    setMessageBoxPresenter([](const Text& text, const Text& title, unsigned flags) {
-        boxes().push_back(Json{{"text", text}, {"title", title}, {"flags", flags}});
-    });
+    setDetailedMessageBoxPresenter(
+        [](const Text& text, const Text& title, unsigned flags, const Text& details) {
+            boxes().push_back(
+                Json{{"text", text}, {"title", title}, {"flags", flags}, {"details", details}});
+        });
 }
 
 std::size_t recordedBoxCount() {

@@ -16,7 +16,8 @@ void startRecordingBoxes();
 std::size_t recordedBoxCount();
 
 // The boxes recorded from mark on, oldest first, each
-// {"text": bytes, "title": bytes, "flags": integer}.
+// {"text": bytes, "title": bytes, "flags": integer, "details": bytes} ("" when
+// the box has no details).
 Json recordedBoxesSince(std::size_t mark);
 
 }  // namespace navoket::driver

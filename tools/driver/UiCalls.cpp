@@ -35,10 +35,12 @@ bool controlHas(ControlKind kind, const std::string& prop) {
         return kind == ControlKind::label || kind == ControlKind::button;
     }
     if (prop == "text") {
-        return editBox;
+        return editBox || kind == ControlKind::choice || kind == ControlKind::table ||
+               kind == ControlKind::textPane;
     }
     if (prop == "colour") {
-        return kind == ControlKind::label || kind == ControlKind::button || editBox;
+        return kind == ControlKind::label || kind == ControlKind::button ||
+               kind == ControlKind::choice || editBox;
     }
     if (prop == "visible" || prop == "enabled" || prop == "height") {
         return kind != ControlKind::timer;
@@ -156,8 +158,16 @@ void setEditText(const CallArgs& args, CallReply& reply) {
     if (!kind) {
         return;
     }
-    if (!controlHas(*kind, "text")) {
+    // Edit boxes take typed text, choices an item, tables a row number.
+    if (!controlHas(*kind, "text") || *kind == ControlKind::textPane) {
         reply.fail("control " + args.text("control") + " is no edit box");
+        return;
+    }
+    // A choice is set by the text of one of its items, which chooses it.
+    const std::vector<Text> choices = form->controlChoices(args.text("control"));
+    if (*kind == ControlKind::choice &&
+        std::find(choices.begin(), choices.end(), args.text("text")) == choices.end()) {
+        reply.fail("control " + args.text("control") + " has no choice " + args.text("text"));
         return;
     }
     if (!form->typeText(args.text("control"), args.text("text"))) {

@@ -1,8 +1,12 @@
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 #include <QByteArray>
 
+#include "platform/DriveC.h"
+#include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/WindowRuntime.h"
 #include "platform/ui/WindowWork.h"
@@ -19,6 +23,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     navoket::startWindowRuntime();
     navoket::driver::startRecordingBoxes();
+    // "导出 CSV" and every other save asks for no place: the file goes into
+    // the root, under the name the program proposes.
+    navoket::setSaveFileChooser([](const navoket::Text&, const navoket::Text& suggestedName) {
+        return std::optional<std::filesystem::path>(navoket::driveRoot() / suggestedName);
+    });
 
     navoket::driver::RequestDispatcher dispatcher(
         {navoket::modalDepth, [] { navoket::closeInnermostModalForm(); }, navoket::windowWorkOut});

@@ -1,5 +1,6 @@
 #include "watch/ui/PatrolWindow.h"
 
+#include <optional>
 #include <utility>
 
 #include "mail/VerificationMail.h"
@@ -12,6 +13,7 @@
 #include "watch/ManualCheck.h"
 #include "watch/PatrolTick.h"
 #include "watch/VesselDigest.h"
+#include "watch/ui/ChangesWindow.h"
 
 namespace navoket {
 namespace {
@@ -44,8 +46,13 @@ FormDesign patrolWindowDesign() {
                 {"按钮3", button, 16, 168, 104, 32, "刷新存储缓存"},
                 {"标签5", label, 144, 176, 216, 40, "状态：等待开始。"},
                 {"时钟1", timer, 200, 40, 26, 26, "", 0},
+                // Below the others, hidden until there is a change to show.
+                {"diff", button, 16, 222, 104, 32, "查看变动"},
             }};
 }
+
+// The window's height once "diff" shows: the designed margin below it.
+constexpr int heightWithChanges = 287;
 
 const Text& title() {
     static const Text text = "Navoket";
@@ -63,6 +70,7 @@ PatrolWindow::PatrolWindow(Text schedulePageUrl)
       m_stopButton(m_form.button("stop")),
       m_startButton(m_form.button("按钮2")),
       m_refreshButton(m_form.button("按钮3")),
+      m_changesButton(m_form.button("diff")),
       m_status(m_form.label("标签5")),
       m_timer(m_form.timer("时钟1")),
       m_schedulePageUrl(std::move(schedulePageUrl)) {
@@ -72,8 +80,17 @@ PatrolWindow::PatrolWindow(Text schedulePageUrl)
     m_testMailButton.onClicked([this] { sendTestMail(); });
     m_refreshButton.onClicked([this] { refresh(); });
     m_timer.onTick([this] { patrolTick(); });
+    m_changesButton.onClicked([this] { openChangesWindow(m_changeBefore, m_changeAfter); });
+    m_changesButton.setVisible(false);
     // "stop" ends a tick that still waits.
     m_work.keepUsable(m_stopButton);
+}
+
+void PatrolWindow::offerChanges(const Text& beforeBlock, const Text& afterBlock) {
+    m_changeBefore = beforeBlock;
+    m_changeAfter = afterBlock;
+    m_changesButton.setVisible(true);
+    m_form.setHeight(heightWithChanges);
 }
 
 // The recipient box only shows where notices go; nothing reads it back.
@@ -134,14 +151,18 @@ void PatrolWindow::stop() {
 // connection and the mail wait off the window thread, the first box shows
 // between them.
 void PatrolWindow::sendTestMail() {
-    const MailSettings mail = storedMailSettings();
+    const StoredMailSettings mail = readStoredMailSettings();
+    const std::optional<VerificationAccount> account = verificationAccount(mail);
+    if (!account) {
+        return;
+    }
     showWaiting(ansiText("正在测试邮箱……"));
-    m_work.run([mail] { return connectForVerification(mail.server, mail.account, mail.password); },
+    m_work.run([account = *account] { return connectForVerification(account); },
                [this, mail](bool connected) {
                    restoreStatus();
                    tellVerificationStatus(connected);
                    showWaiting(ansiText("正在测试邮箱……"));
-                   m_work.run([mail] { sendVerificationMessage(mail.recipient, mail.account); },
+                   m_work.run([mail] { sendVerificationMessage(mail.recipients, mail.user); },
                               [this] {
                                   restoreStatus();
                                   tellVerificationSent();

@@ -29,6 +29,10 @@ public:
     // outcome shows when the check has ended.
     void patrolTick();
 
+    // Shows the button "查看变动" ("diff"), which opens the changes window for
+    // the two blocks; the window grows to hold it.
+    void offerChanges(const Text& beforeBlock, const Text& afterBlock);
+
 private:
     void created();
     void start();
@@ -50,9 +54,12 @@ private:
     Button m_stopButton;
     Button m_startButton;
     Button m_refreshButton;
+    Button m_changesButton;
     Label m_status;
     FormTimer m_timer;
     Text m_schedulePageUrl;
+    Text m_changeBefore;
+    Text m_changeAfter;
     std::pair<Text, unsigned> m_statusBeforeWait;  // caption and colour
     FormWork m_work{m_form};
 };

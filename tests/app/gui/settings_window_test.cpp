@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
@@ -7,10 +8,13 @@
 
 #include "app/SettingsWindow.h"
 #include "platform/DriveC.h"
+#include "platform/MailSender.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowWork.h"
 #include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
+#include "tests/mail/MailAccount.h"
+#include "tests/mail/SmtpPeers.h"
 #include "tests/support/PeerProcess.h"
 
 using navoket::SettingsWindow;
@@ -27,12 +31,18 @@ private Q_SLOTS:
     void controlsAtTheirPlaces();
     void passwordIsMasked();
     void saveWritesFiveKeysInOrder();
+    void securityChoicesStoreTheirKeywords_data();
+    void securityChoicesStoreTheirKeywords();
+    void securityTakesOnlyItsChoices();
     void saveStoresEmptyBoxesAsEmptyValues();
     void saveThatCannotWriteSaysSo();
     void boxesStartEmptyAfterSaving();
     void closingSavesNothing();
     void testConnectionReportsAndCloses();
     void closingEndsATestThatWaitsOnAStalledServer();
+    void testConnectionUsesPortAndSecurity_data();
+    void testConnectionUsesPortAndSecurity();
+    void testConnectionWithABadPortSaysSoAndStaysOpen();
 };
 
 void SettingsWindowTest::controlsAtTheirPlaces_data() {
@@ -59,6 +69,11 @@ void SettingsWindowTest::controlsAtTheirPlaces_data() {
         "config.ini 配置文件被保存在您的电脑 C:\\Torvane\\Navkoet\\Person\\config.ini "
         "中，不会涉及上传至服务器。请放心填写。");
     row("按钮2", {24, 281, 80, 32}, "测试连接");
+    // Port and encryption below the earlier controls; the window grows.
+    row("标签9", {25, 330, 70, 24}, "端口");
+    row("port", {111, 333, 224, 21}, "");
+    row("标签10", {25, 357, 70, 24}, "加密方式");
+    row("security", {111, 360, 224, 24}, "自动");
 }
 
 void SettingsWindowTest::controlsAtTheirPlaces() {
@@ -69,14 +84,15 @@ void SettingsWindowTest::controlsAtTheirPlaces() {
     SettingsWindow window;
     QWidget* top = window.form().window();
     QCOMPARE(top->windowTitle(), QString::fromUtf8("配置"));
-    QCOMPARE(top->size(), QSize(380, 365));
+    QCOMPARE(top->size(), QSize(380, 400));
     auto* control = top->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->geometry(), geometry);
     const Text control936 = navoket::fromQString(name);
-    const bool editBox = qobject_cast<QLineEdit*>(control) != nullptr;
-    QCOMPARE(shown(editBox ? window.form().controlText(control936)
-                           : window.form().controlCaption(control936)),
+    const bool holdsText = qobject_cast<QLineEdit*>(control) != nullptr ||
+                           qobject_cast<QComboBox*>(control) != nullptr;
+    QCOMPARE(shown(holdsText ? window.form().controlText(control936)
+                             : window.form().controlCaption(control936)),
              caption);
 }
 
@@ -104,6 +120,8 @@ void SettingsWindowTest::saveWritesFiveKeysInOrder() {
         QVERIFY(form.typeText(cp("密码"), "pass word"));
         QVERIFY(form.typeText("rec", "you@example.test"));
         QVERIFY(form.typeText("name", cp("长赐轮")));
+        QVERIFY(form.typeText("port", "587"));
+        QVERIFY(form.typeText("security", "STARTTLS"));
         QVERIFY(form.click(cp("按钮1")));
         // The window stays open after saving.
         QVERIFY(form.isOpen());
@@ -111,15 +129,57 @@ void SettingsWindowTest::saveWritesFiveKeysInOrder() {
     });
     window.loadModal();
 
+    // Port and security come after the five keys, into their section.
     QCOMPARE(fixture.settingsFileContent(),
              Text("[Email]\r\nsmtp=smtp.example.test\r\naccount=me@example.test\r\n"
-                  "password=pass word\r\nreceive=you@example.test\r\n[Ship]\r\nName=") +
+                  "password=pass word\r\nreceive=you@example.test\r\nport=587\r\n"
+                  "security=starttls\r\n[Ship]\r\nName=") +
                  cp("长赐轮") + "\r\n");
     QCOMPARE(fixture.boxes().size(), std::size_t{1});
     QCOMPARE(shown(fixture.boxes()[0].text),
              QString::fromUtf8("保存成功。您可以点击测试连接按钮验证填写是否正确。"));
     QCOMPARE(fixture.boxes()[0].title, Text("Navoket"));
     QCOMPARE(fixture.boxes()[0].flags, 0x2040U);
+}
+
+void SettingsWindowTest::securityChoicesStoreTheirKeywords_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("auto") << QString::fromUtf8("自动") << QStringLiteral("auto");
+    QTest::newRow("starttls") << QStringLiteral("STARTTLS") << QStringLiteral("starttls");
+    QTest::newRow("ssl") << QStringLiteral("SSL") << QStringLiteral("ssl");
+    QTest::newRow("none") << QString::fromUtf8("不加密") << QStringLiteral("none");
+}
+
+void SettingsWindowTest::securityChoicesStoreTheirKeywords() {
+    QFETCH(QString, choice);
+    QFETCH(QString, stored);
+    GuiFixture fixture;
+    fixture.prepareEarlierRun("Vessel");
+    SettingsWindow window;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(window.form().typeText("security", navoket::fromQString(choice)));
+        QVERIFY(window.form().click(cp("按钮1")));
+        window.form().close();
+    });
+    window.loadModal();
+    QCOMPARE(navoket::readSetting("Email", "security"), navoket::fromQString(stored));
+}
+
+void SettingsWindowTest::securityTakesOnlyItsChoices() {
+    GuiFixture fixture;
+    SettingsWindow window;
+    navoket::Form& form = window.form();
+    const std::vector<Text> choices = {cp("自动"), "STARTTLS", "SSL", cp("不加密")};
+    QVERIFY(form.controlChoices("security") == choices);
+    QTimer::singleShot(0, [&] {
+        QVERIFY(form.typeText("security", "SSL"));
+        QVERIFY(!form.typeText("security", "TLS"));
+        QVERIFY(!form.typeText("security", ""));
+        QCOMPARE(form.controlText("security"), Text("SSL"));
+        form.close();
+    });
+    window.loadModal();
 }
 
 void SettingsWindowTest::saveStoresEmptyBoxesAsEmptyValues() {
@@ -135,9 +195,11 @@ void SettingsWindowTest::saveStoresEmptyBoxesAsEmptyValues() {
                                        {"Email", "account"},
                                        {"Email", "password"},
                                        {"Email", "receive"},
+                                       {"Email", "port"},
                                        {"Ship", "Name"}}) {
         QCOMPARE(navoket::readSetting(section, key), Text());
     }
+    QCOMPARE(navoket::readSetting("Email", "security"), Text("auto"));
     // The baseline is no box of this window.
     QCOMPARE(navoket::readSetting("Ship", "Data"), Text("0"));
 }
@@ -166,9 +228,10 @@ void SettingsWindowTest::boxesStartEmptyAfterSaving() {
     GuiFixture fixture;
     fixture.prepareEarlierRun("Vessel");
     SettingsWindow window;
-    for (const char* box : {"账号", "密码", "smt", "rec", "name"}) {
+    for (const char* box : {"账号", "密码", "smt", "rec", "name", "port"}) {
         QCOMPARE(window.form().controlText(cp(box)), Text());
     }
+    QCOMPARE(window.form().controlText("security"), cp("自动"));
 }
 
 void SettingsWindowTest::closingSavesNothing() {
@@ -250,6 +313,67 @@ void SettingsWindowTest::closingEndsATestThatWaitsOnAStalledServer() {
     QCoreApplication::processEvents();
     QVERIFY(fixture.boxes().empty());
     QCOMPARE(fixture.settingsFileContent(), before);
+}
+
+// A server without TLS on a port of its own: with "不加密" the test logs in
+// there; with "STARTTLS" it is refused, as that server offers no upgrade.
+void SettingsWindowTest::testConnectionUsesPortAndSecurity_data() {
+    QTest::addColumn<QString>("security");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("mails");
+    QTest::newRow("none") << QString::fromUtf8("不加密") << QString::fromUtf8("信息状态为真") << 1;
+    QTest::newRow("starttls") << QStringLiteral("STARTTLS") << QString::fromUtf8("信息状态为假")
+                              << 0;
+}
+
+void SettingsWindowTest::testConnectionUsesPortAndSecurity() {
+    QFETCH(QString, security);
+    QFETCH(QString, status);
+    QFETCH(int, mails);
+    GuiFixture fixture;
+    fixture.prepareEarlierRun("Vessel");
+    navoket::test::PeerProcess server(navoket::test::accountServer());
+    QVERIFY(server.ready());
+    SettingsWindow window;
+    QTimer::singleShot(0, [&] {
+        navoket::Form& form = window.form();
+        QVERIFY(form.typeText("smt", "127.0.0.1"));
+        QVERIFY(form.typeText(cp("账号"), navoket::test::account));
+        QVERIFY(form.typeText(cp("密码"), navoket::test::password));
+        QVERIFY(form.typeText("rec", navoket::test::recipient));
+        QVERIFY(form.typeText("port", std::to_string(server.port())));
+        QVERIFY(form.typeText("security", navoket::fromQString(security)));
+        QVERIFY(form.click(cp("按钮2")));
+    });
+    window.loadModal();
+    navoket::connectMailServer("", 25, "", "");
+    QVERIFY(!window.form().isOpen());
+    QCOMPARE(fixture.boxes().size(), std::size_t{2});
+    QCOMPARE(shown(fixture.boxes()[0].text), status);
+    QCOMPARE(navoket::test::serverMessages(server).size(), std::size_t(mails));
+}
+
+// A port that is no number from 1 to 65535 is said in a box; nothing is
+// tried and the window stays open to put it right.
+void SettingsWindowTest::testConnectionWithABadPortSaysSoAndStaysOpen() {
+    GuiFixture fixture;
+    fixture.prepareEarlierRun("Vessel");
+    SettingsWindow window;
+    QTimer::singleShot(0, [&] {
+        for (const char* port : {"70000", "0", "smtp"}) {
+            QVERIFY(window.form().typeText("smt", "127.0.0.1"));
+            QVERIFY(window.form().typeText("port", port));
+            QVERIFY(window.form().click(cp("按钮2")));
+            QVERIFY(window.form().isOpen());
+        }
+        window.form().close();
+    });
+    window.loadModal();
+    QCOMPARE(fixture.boxes().size(), std::size_t{3});
+    for (const auto& box : fixture.boxes()) {
+        QVERIFY(shown(box.text).startsWith(QString::fromUtf8("无法测试邮箱：端口无效")));
+        QCOMPARE(box.flags, 0x2030U);
+    }
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -402,5 +402,45 @@ TEST_F(PatrolWindowTest, TestMailUsesTheStoredSettings) {
     expectIdle();
 }
 
+// The test mail takes the stored port and security too: the server listens
+// on a port of its own and offers no STARTTLS.
+TEST_F(PatrolWindowTest, TestMailUsesTheStoredPortAndSecurity) {
+    PeerProcess server(PeerProcess::pythonScript(
+        "smtp_server.py", {"--user", account, "--password", password, "--auth-required"}));
+    ASSERT_TRUE(server.ready());
+    writeSetting("Email", "smtp", "127.0.0.1");
+    struct Row {
+        std::string port;
+        Text security;
+        std::vector<Text> shown;  // the beginnings of the boxes
+        std::size_t mails;
+    };
+    const Row rows[] = {
+        {std::to_string(server.port()),
+         "none",
+         {ansiText("信息状态为真"), ansiText("如果信息状态正确")},
+         1},
+        {std::to_string(server.port()),
+         "starttls",
+         {ansiText("信息状态为假"), ansiText("如果信息状态正确")},
+         0},
+        {"abc", "none", {ansiText("无法测试邮箱：端口无效")}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.port + " " + row.security);
+        writeSetting("Email", "port", row.port);
+        writeSetting("Email", "security", row.security);
+        const std::size_t before = boxes().size();
+        ASSERT_TRUE(click("按钮1"));
+        ASSERT_EQ(boxes().size() - before, row.shown.size());
+        for (std::size_t i = 0; i < row.shown.size(); ++i) {
+            EXPECT_EQ(boxes()[before + i].text.rfind(row.shown[i], 0), 0u);
+        }
+        EXPECT_EQ(test::serverMessages(server).size(), row.mails);
+        test::askPeer(server, R"({"cmd":"clear"})");
+    }
+    expectIdle();
+}
+
 }  // namespace
 }  // namespace navoket

@@ -1,0 +1,132 @@
+// Memory that reading and writing a settings file takes: a small multiple of
+// the file's size, whatever its lines look like. Every allocation of this
+// program goes through the counting operator new below.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "platform/DriveC.h"
+#include "platform/PrivateProfile.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::atomic<std::size_t> allocatedNow{0};
+std::atomic<std::size_t> allocatedPeak{0};
+
+void* countedAllocation(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    const std::size_t now = allocatedNow += malloc_usable_size(block);
+    std::size_t peak = allocatedPeak;
+    while (now > peak && !allocatedPeak.compare_exchange_weak(peak, now)) {
+    }
+    return block;
+}
+
+void countedRelease(void* block) {
+    if (block != nullptr) {
+        allocatedNow -= malloc_usable_size(block);
+        std::free(block);
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void operator delete(void* block) noexcept {
+    countedRelease(block);
+}
+void operator delete[](void* block) noexcept {
+    countedRelease(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    countedRelease(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    countedRelease(block);
+}
+
+namespace navoket {
+namespace {
+
+const Text filePath = "C:\\config.ini";
+
+// The most memory held at once by `work` beyond what was held before it.
+template <class Work>
+std::size_t peakOf(Work work) {
+    const std::size_t before = allocatedNow;
+    allocatedPeak = before;
+    work();
+    return allocatedPeak - before;
+}
+
+struct LargeFile {
+    const char* name;
+    Bytes content;
+};
+
+// Files just within the 16 MiB a read accepts: one of nothing but line feeds
+// (every byte a line), one of ordinary CR LF lines, one in UTF-16LE.
+std::vector<LargeFile> largeFiles() {
+    const std::size_t size = profileSizeLimit;
+    Bytes lineFeeds = "[Ship]\nName=0\n";
+    lineFeeds.append(size - lineFeeds.size(), '\n');
+    Bytes lines = "[Ship]\r\nName=0\r\n";
+    const Bytes ordinaryLine = "key=the value of an ordinary line\r\n";
+    while (lines.size() + ordinaryLine.size() <= size - 32) {
+        lines += ordinaryLine;
+    }
+    Bytes utf16 = "\xFF\xFE";
+    for (const char c : std::string_view("[Ship]\r\nName=0\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const Bytes unicodeLine("k\0=\0\x2D\x4E\r\0\n\0", 10);
+    while (utf16.size() + unicodeLine.size() <= size) {
+        utf16 += unicodeLine;
+    }
+    return {{"line feeds", lineFeeds}, {"CR LF lines", lines}, {"UTF-16LE", utf16}};
+}
+
+TEST(ProfileMemory, ReadsAndWritesTakeASmallMultipleOfTheFile) {
+    test::TempFolder drive(test::Storage::memory);
+    for (const LargeFile& file : largeFiles()) {
+        SCOPED_TRACE(file.name);
+        test::writeBytes(hostPath(filePath), file.content);
+        const double size = static_cast<double>(file.content.size());
+        Text value;
+        const double read =
+            static_cast<double>(peakOf([&] {
+                value = getPrivateProfileString("Ship", "Name", "", profileBufferSize, filePath);
+            })) /
+            size;
+        const double write = static_cast<double>(peakOf([&] {
+                                 writePrivateProfileString("Ship", "Name", "1", filePath);
+                             })) /
+                             size;
+        std::printf("%s: read %.2f, write %.2f times the file\n", file.name, read, write);
+        EXPECT_EQ(value, "0");
+        EXPECT_LE(read, 2.5);
+        EXPECT_LE(write, 4.0);
+    }
+}
+
+}  // namespace
+}  // namespace navoket
