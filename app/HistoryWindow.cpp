@@ -70,16 +70,23 @@ void tellDamaged(const std::filesystem::path& movedTo) {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow() : m_form(historyWindowDesign()) {
-    m_form.setTableColumnWidths("events", {130, 120, 60, 70, 70});
+HistoryWindow::HistoryWindow()
+    : m_form(historyWindowDesign()),
+      m_filter(m_form.choice("filter")),
+      m_status(m_form.label("status")),
+      m_exportButton(m_form.button("export")),
+      m_events(m_form.table("events")),
+      m_rows(m_form.textPane("rows")),
+      m_diff(m_form.textPane("diff")) {
+    m_events.setColumnWidths({130, 120, 60, 70, 70});
     m_form.onCreated([this] { created(); });
-    m_form.onChanged("filter", [this] { showEvents(); });
-    m_form.onChanged("events", [this] {
+    m_filter.onChanged([this] { showEvents(); });
+    m_events.onChanged([this] {
         if (!m_refilling) {
             showSelectedEvent();
         }
     });
-    m_form.onClicked("export", [this] { exportCsv(); });
+    m_exportButton.onClicked([this] { exportCsv(); });
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -96,19 +103,19 @@ void HistoryWindow::created() {
     if (!opened.ok() || !read.result.ok()) {
         setStatus(ansiText("无法读取历史记录。"));
     }
-    m_events = std::move(read.events);
+    m_recorded = std::move(read.events);
     showEvents();
 }
 
 void HistoryWindow::setStatus(const Text& text) {
-    m_form.setControlCaption("status", text);
+    m_status.setCaption(text);
 }
 
 void HistoryWindow::showEvents() {
-    const Text outcome = m_form.controlText("filter");
+    const Text outcome = m_filter.text();
     m_shown.clear();
     std::vector<std::vector<Text>> rows;
-    for (const HistoryEvent& event : m_events) {
+    for (const HistoryEvent& event : m_recorded) {
         if (outcome == ansiText(everyOutcome) || outcome == historyOutcomeName(event.outcome)) {
             m_shown.push_back(&event);
             rows.push_back(tableRow(event));
@@ -116,36 +123,36 @@ void HistoryWindow::showEvents() {
     }
     // The table signals each step of its refill; the panes follow once, after.
     m_refilling = true;
-    m_form.setTableRows("events", std::move(rows));
-    m_form.setCurrentRow("events", m_shown.empty() ? -1 : 0);
+    m_events.setRows(std::move(rows));
+    m_events.setCurrentRow(m_shown.empty() ? -1 : 0);
     m_refilling = false;
     showSelectedEvent();
 }
 
 void HistoryWindow::showSelectedEvent() {
-    const int row = m_form.currentRow("events");
+    const int row = m_events.currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size()) {
-        m_form.setControlText("rows", {});
-        m_form.setControlText("diff", {});
+        m_rows.setText({});
+        m_diff.setText({});
         return;
     }
     const HistoryEvent& event = *m_shown[static_cast<std::size_t>(row)];
     const auto block = event.digest.empty() ? std::nullopt : m_store->block(event.digest);
     if (!block) {
-        m_form.setControlText("rows", ansiText("这条记录没有保存船期。"));
-        m_form.setControlText("diff", {});
+        m_rows.setText(ansiText("这条记录没有保存船期。"));
+        m_diff.setText({});
         return;
     }
-    m_form.setControlText("rows", joinedRows(blockRows(*block)));
+    m_rows.setText(joinedRows(blockRows(*block)));
     const auto previousDigest = m_store->previousDifferentDigest(event);
     const auto previous = previousDigest ? m_store->block(*previousDigest) : std::nullopt;
     if (!previous) {
-        m_form.setControlText("diff", ansiText("没有更早的不同船期可以比较。"));
+        m_diff.setText(ansiText("没有更早的不同船期可以比较。"));
         return;
     }
     const auto changes = diffBlocks(*previous, *block);
-    m_form.setControlText(
-        "diff", changes.empty() ? ansiText("两份船期的可读内容相同。") : rowChangesText(changes));
+    m_diff.setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
+                                   : rowChangesText(changes));
 }
 
 // Every event, whatever the filter shows, read afresh.

@@ -33,8 +33,14 @@ private:
     void setStatus(const Text& text);
 
     Form m_form;
+    Choice m_filter;
+    Label m_status;
+    Button m_exportButton;
+    Table m_events;
+    TextPane m_rows;
+    TextPane m_diff;
     std::unique_ptr<HistoryStore> m_store;
-    std::vector<HistoryEvent> m_events;        // all of them, newest first
+    std::vector<HistoryEvent> m_recorded;      // all of them, newest first
     std::vector<const HistoryEvent*> m_shown;  // those the filter lets through
     bool m_refilling = false;
 };

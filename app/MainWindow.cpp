@@ -1,22 +1,19 @@
 #include "app/MainWindow.h"
 
 #include <cstdint>
-#include <mutex>
-#include <utility>
 
 #include <QEventLoop>
-#include <QObject>
 
 #include "app/HistoryWindow.h"
+#include "app/ProgramTexts.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateWindow.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "lookup/LookupPublicAddress.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
 #include "watch/ui/PatrolWindow.h"
@@ -66,28 +63,27 @@ Text locationCaption(const Text& address) {
 
 }  // namespace
 
-// Where the lookup thread hands its result. The window clears receiver when it
-// goes; holding the lock while posting keeps the receiver alive meanwhile, and
-// a result posted to a receiver that goes before it runs is dropped with it.
-struct MainWindow::LocationDelivery {
-    std::mutex mutex;
-    QObject* receiver = nullptr;
-};
-
 MainWindow::MainWindow()
     : m_form(mainWindowDesign()),
-      m_locationReceiver(std::make_unique<QObject>()),
-      m_locationDelivery(std::make_shared<LocationDelivery>()) {
-    m_locationDelivery->receiver = m_locationReceiver.get();
+      m_nameBox(m_form.editBox("编辑框1")),
+      m_checkButton(m_form.button("按钮4")),
+      m_refreshButton(m_form.button("按钮5")),
+      m_patrolButton(m_form.button("按钮3")),
+      m_settingsButton(m_form.button("按钮2")),
+      m_updateButton(m_form.button("按钮1")),
+      m_historyButton(m_form.button("history")),
+      m_clock(m_form.timer("时钟1")),
+      m_clockLabel(m_form.label("标签3")),
+      m_locationLabel(m_form.label("标签4")) {
     m_form.onCreated([this] { created(); });
-    m_form.onTimer(ansiText("时钟1"), [this] { clockTick(); });
-    m_form.onClicked(ansiText("按钮4"),
-                     [this] { checkVessel(m_form.controlText(ansiText("编辑框1"))); });
-    m_form.onClicked(ansiText("按钮5"), [] { refreshBaseline(RefreshCaller::mainWindow); });
-    m_form.onClicked(ansiText("按钮2"), [] { openSettingsWindow(); });
-    m_form.onClicked(ansiText("按钮1"), [] { openUpdateWindow(); });
-    m_form.onClicked(ansiText("按钮3"), [] { openPatrolWindow(); });
-    m_form.onClicked("history", [] { openHistoryWindow(); });
+    m_form.onClosed([this] { closed(); });
+    m_clock.onTick([this] { clockTick(); });
+    m_checkButton.onClicked([this] { check(); });
+    m_refreshButton.onClicked([this] { refresh(); });
+    m_settingsButton.onClicked([] { openSettingsWindow(); });
+    m_updateButton.onClicked([] { openUpdateWindow(); });
+    m_patrolButton.onClicked([] { openPatrolWindow(programTexts().dataPageUrl); });
+    m_historyButton.onClicked([] { openHistoryWindow(); });
     // "按钮6" ("反馈和支持") has no handler.
 }
 
@@ -108,42 +104,36 @@ void MainWindow::created() {
     registrySetDword(registryCurrentUser, gpuRenderingKey, executableName(), browserFeatureValue);
     // "0" is the one unset value; anything else, the empty text included, is
     // a default vessel name.
-    const Text name = readSetting(ansiText("Ship"), ansiText("Name"));
+    const Text name = readSetting(SettingKey::vesselName);
     if (name != "0") {
-        m_form.setControlText(ansiText("编辑框1"), name);
+        m_nameBox.setText(name);
     }
 }
 
-MainWindow::~MainWindow() {
-    const std::lock_guard lock(m_locationDelivery->mutex);
-    m_locationDelivery->receiver = nullptr;
-}
-
+// The lookup's host is read here, on the window thread; the thread asks the
+// service with the address alone.
 void MainWindow::startLocationLookup() {
-    m_locationPending = true;
-    lookupPublicAddressInBackground(0, [this, delivery = m_locationDelivery](PublicAddress found) {
-        const std::lock_guard lock(delivery->mutex);
-        if (delivery->receiver != nullptr) {
-            QMetaObject::invokeMethod(
-                delivery->receiver,
-                [this, address = std::move(found.address)] { showLocation(address); },
-                Qt::QueuedConnection);
-        }
-    });
+    m_lookup.start([url = addressServiceUrl(0)] { return askAddressService(0, url); },
+                   [this](const PublicAddress& found) { showLocation(found.address); });
 }
 
 void MainWindow::showLocation(const Text& address) {
-    m_locationPending = false;
-    if (m_form.isOpen()) {
-        m_form.setControlCaption(ansiText("标签4"), locationCaption(address));
+    m_locationLabel.setCaption(locationCaption(address));
+    if (m_locationWait != nullptr) {
+        m_locationWait->quit();
     }
+}
+
+// The waits of the window end with it: no thread outlives the window.
+void MainWindow::closed() {
+    m_lookup.cancel();
     if (m_locationWait != nullptr) {
         m_locationWait->quit();
     }
 }
 
 void MainWindow::waitForLocation() {
-    if (!m_locationPending || m_locationWait != nullptr) {
+    if (!m_lookup.busy() || m_locationWait != nullptr) {
         return;
     }
     QEventLoop loop;
@@ -152,8 +142,39 @@ void MainWindow::waitForLocation() {
     m_locationWait = nullptr;
 }
 
+// "确认": the name exactly as typed; post text, block and digest stay in the
+// program texts until the next check. The verdict compares with the baseline
+// as stored when the reply is in.
+void MainWindow::check() {
+    const Text name = m_nameBox.text();
+    ProgramTexts& texts = programTexts();
+    texts.checkPostText = "vessel=" + name;
+    m_work.run([url = texts.dataPageUrl, name] { return fetchVesselDigest(url, name); },
+               [](const VesselFetch& fetch) {
+                   ProgramTexts& kept = programTexts();
+                   kept.checkBlock = fetch.block;
+                   kept.checkDigest = fetch.digest;
+                   tellCheckVerdict(fetch);
+               });
+}
+
+// "刷新缓存": the stored name, never the typed one; block and digest stay in
+// the program texts.
+void MainWindow::refresh() {
+    m_work.run(
+        [url = programTexts().dataPageUrl, name = readSetting(SettingKey::vesselName)] {
+            return fetchVesselDigest(url, name);
+        },
+        [](const VesselFetch& fetch) {
+            ProgramTexts& kept = programTexts();
+            kept.lastVesselBlock = fetch.block;
+            kept.lastVesselDigest = fetch.digest;
+            storeRefreshedBaseline(fetch);
+        });
+}
+
 void MainWindow::clockTick() {
-    m_form.setControlCaption(ansiText("标签3"), currentTimeText());
+    m_clockLabel.setCaption(currentTimeText());
 }
 
 }  // namespace navoket

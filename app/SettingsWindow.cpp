@@ -1,12 +1,13 @@
 #include "app/SettingsWindow.h"
 
+#include <optional>
 #include <utility>
 
-#include "app/settings/Settings.h"
 #include "mail/MailOptions.h"
-#include "mail/MailSettings.h"
 #include "mail/VerificationMail.h"
 #include "platform/MessageBox.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
@@ -62,24 +63,31 @@ Text securitySetting(const Text& choice) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow() : m_form(settingsWindowDesign()) {
-    m_form.onClicked(ansiText("按钮1"), [this] { save(); });
-    m_form.onClicked(ansiText("按钮2"), [this] { testConnection(); });
+SettingsWindow::SettingsWindow()
+    : m_form(settingsWindowDesign()),
+      m_account(m_form.editBox("账号")),
+      m_password(m_form.editBox("密码")),
+      m_server(m_form.editBox("smt")),
+      m_recipient(m_form.editBox("rec")),
+      m_vesselName(m_form.editBox("name")),
+      m_port(m_form.editBox("port")),
+      m_security(m_form.choice("security")),
+      m_saveButton(m_form.button("按钮1")),
+      m_testButton(m_form.button("按钮2")) {
+    m_saveButton.onClicked([this] { save(); });
+    m_testButton.onClicked([this] { testConnection(); });
 }
 
 // All five keys are written every time, in this order, whatever the boxes
 // hold, then port and security; the window stays open. Success is only
 // claimed when every one of them reached the file.
 void SettingsWindow::save() {
-    const Text email = ansiText("Email");
-    bool stored = writeSetting(email, ansiText("smtp"), m_form.controlText(ansiText("smt")));
-    stored &= writeSetting(email, ansiText("account"), m_form.controlText(ansiText("账号")));
-    stored &= writeSetting(email, ansiText("password"), m_form.controlText(ansiText("密码")));
-    stored &= writeSetting(email, ansiText("receive"), m_form.controlText(ansiText("rec")));
-    stored &=
-        writeSetting(ansiText("Ship"), ansiText("Name"), m_form.controlText(ansiText("name")));
-    stored &= storeMailPortAndSecurity(m_form.controlText("port"),
-                                       securitySetting(m_form.controlText("security")));
+    bool stored = writeSetting(SettingKey::mailServer, m_server.text());
+    stored &= writeSetting(SettingKey::mailAccount, m_account.text());
+    stored &= writeSetting(SettingKey::mailPassword, m_password.text());
+    stored &= writeSetting(SettingKey::mailRecipient, m_recipient.text());
+    stored &= writeSetting(SettingKey::vesselName, m_vesselName.text());
+    stored &= storeMailPortAndSecurity(m_port.text(), securitySetting(m_security.text()));
     if (stored) {
         showMessageBox(ansiText("保存成功。您可以点击测试连接按钮验证填写是否正确。"),
                        ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);
@@ -91,19 +99,34 @@ void SettingsWindow::save() {
 }
 
 // Works on the boxes as typed, never on the stored settings; saves nothing.
-// A port that does not read is said in a box and the window stays open, so
+// Each box is read when its value is needed: server, account, password, port
+// and security for the connection, recipient and account again for the mail,
+// after the first box. The server is waited for off the window thread. A
+// port that does not read is said in a box and the window stays open, so
 // that it can be put right.
 void SettingsWindow::testConnection() {
     StoredMailSettings typed;
-    typed.server = m_form.controlText(ansiText("smt"));
-    typed.user = m_form.controlText(ansiText("账号"));
-    typed.password = m_form.controlText(ansiText("密码"));
-    typed.recipients = m_form.controlText(ansiText("rec"));
-    typed.port = m_form.controlText("port");
-    typed.security = securitySetting(m_form.controlText("security"));
-    if (sendVerificationMail(typed)) {
-        m_form.close();
+    typed.server = m_server.text();
+    typed.user = m_account.text();
+    typed.password = m_password.text();
+    typed.port = m_port.text();
+    typed.security = securitySetting(m_security.text());
+    const std::optional<VerificationAccount> account = verificationAccount(typed);
+    if (!account) {
+        return;
     }
+    m_work.run([account = *account] { return connectForVerification(account); },
+               [this](bool connected) {
+                   tellVerificationStatus(connected);
+                   m_work.run(
+                       [recipient = m_recipient.text(), sender = m_account.text()] {
+                           sendVerificationMessage(recipient, sender);
+                       },
+                       [this] {
+                           tellVerificationSent();
+                           m_form.close();
+                       });
+               });
 }
 
 void openSettingsWindow() {

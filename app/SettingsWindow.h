@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormWork.h"
 
 namespace navoket {
 
@@ -22,6 +23,16 @@ private:
     void testConnection();
 
     Form m_form;
+    EditBox m_account;
+    EditBox m_password;
+    EditBox m_server;
+    EditBox m_recipient;
+    EditBox m_vesselName;
+    EditBox m_port;
+    Choice m_security;
+    Button m_saveButton;
+    Button m_testButton;
+    FormWork m_work{m_form};
 };
 
 // What the "配置" button and a first run do.

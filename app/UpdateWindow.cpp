@@ -1,15 +1,17 @@
 #include "app/UpdateWindow.h"
 
+#include <optional>
+
 #include <QFile>
 #include <QProgressBar>
 #include <QWidget>
 
 #include "app/DownloadFolder.h"
+#include "app/ProgramTexts.h"
 #include "app/UpdateVersionText.h"
-#include "app/settings/Endpoints.h"
-#include "app/settings/ProgramTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/UiText.h"
+#include "settings/Endpoints.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
@@ -17,7 +19,6 @@ namespace {
 
 // The download server used when the settings name no other.
 constexpr const char* builtInUpdateHost = "download.navoket.example.com";
-constexpr const char* updateEndpointKey = "update";
 constexpr const char* versionFilePath = "/navoket/v.txt";
 constexpr const char* executablePath = "/navoket/navoket.exe";
 constexpr const char* executableName = "navoket.exe";
@@ -50,7 +51,21 @@ FormDesign updateWindowDesign() {
 }
 
 Text updateAddress(const char* path) {
-    return "https://" + endpointHost(updateEndpointKey, builtInUpdateHost) + path;
+    return "https://" + endpointHost(SettingKey::updateHost, builtInUpdateHost) + path;
+}
+
+// The version file, up to its first zero byte; nothing when it could not be
+// read as a complete 2xx reply within the bounds.
+std::optional<Text> readVersionText(const Text& url, std::chrono::milliseconds timeout) {
+    HttpReadOptions options;
+    options.connectTimeout = timeout;
+    options.totalTimeout = timeout;
+    options.stallTimeout = timeout;
+    const HttpReadResult read = readHttpFile(url, options);
+    if (!read.succeeded()) {
+        return std::nullopt;
+    }
+    return bytesToText(read.body);
 }
 
 Text failureText(const DownloadResult& result) {
@@ -80,65 +95,65 @@ Text failureText(const DownloadResult& result) {
 
 UpdateWindow::UpdateWindow(std::chrono::milliseconds fetchTimeout)
     : m_form(updateWindowDesign()),
+      m_verdict(m_form.label("标签1")),
+      m_detail(m_form.label("标签2")),
+      m_downloadStatus(m_form.label("标签3")),
+      m_ignoreButton(m_form.button("a")),
+      m_updateButton(m_form.button("b")),
+      m_browser(m_form.browser("d")),
       m_fetchTimeout(fetchTimeout),
       m_download([this](std::uint64_t received,
                         std::uint64_t expected) { showProgress(received, expected); },
                  [this](const DownloadResult& result) { downloadFinished(result); }) {
     // The placeholder of the browser stays behind the labels it overlaps.
-    m_form.controlWidget(ansiText("d"))->lower();
+    m_browser.widget()->lower();
     m_progress = new QProgressBar(m_form.window());
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setGeometry(32, 134, 320, 14);
     m_progress->hide();
 
     m_form.onCreated([this] { created(); });
-    m_form.onClicked(ansiText("a"), [this] { m_form.close(); });
-    m_form.onClicked(ansiText("b"), [this] { update(); });
-    m_form.onNavigate(ansiText("d"), [this](const Text& address) { navigate(address); });
+    m_ignoreButton.onClicked([this] { m_form.close(); });
+    m_updateButton.onClicked([this] { update(); });
+    m_browser.onNavigate([this](const Text& address) { navigate(address); });
+    // "忽略此版本" only closes the window, which ends the reads too.
+    m_work.keepUsable(m_ignoreButton);
     // Closing the window ends a running download and removes its unfinished file.
     m_form.onClosed([this] { m_download.cancel(); });
 }
 
-// The version file, up to its first zero byte; nothing when it could not be
-// read as a complete 2xx reply within the bounds of the reader.
-std::optional<Text> UpdateWindow::fetchVersionText() const {
-    HttpReadOptions options;
-    options.connectTimeout = m_fetchTimeout;
-    options.totalTimeout = m_fetchTimeout;
-    options.stallTimeout = m_fetchTimeout;
-    const HttpReadResult read = readHttpFile(updateAddress(versionFilePath), options);
-    if (!read.succeeded()) {
-        return std::nullopt;
-    }
-    return bytesToText(read.body);
+// The verdict follows the first read, the detail shows the second; both wait
+// off the window thread. A version file that cannot be read is no offer: the
+// design texts stay and no button is shown.
+void UpdateWindow::created() {
+    const auto read = [url = updateAddress(versionFilePath), timeout = m_fetchTimeout] {
+        return readVersionText(url, timeout);
+    };
+    m_work.run(read, [this, read](const std::optional<Text>& first) {
+        if (!first) {
+            showOffer(false);
+            return;
+        }
+        const bool offered = *first != programTexts().programVersion;
+        m_verdict.setCaption(ansiText(offered ? "当前存在最新版本" : "当前没有最新版本"));
+        m_verdict.setColour(offered ? red : blue);
+        m_work.run(read, [this, offered](const std::optional<Text>& second) {
+            if (second) {
+                m_detail.setCaption(versionDetailText(programTexts().programVersion, *second));
+            }
+            showOffer(offered);
+        });
+    });
 }
 
-// The verdict follows the first read, the detail shows the second. A version
-// file that cannot be read is no offer: the design texts stay and no button
-// is shown.
-void UpdateWindow::created() {
-    const Text label1 = ansiText("标签1");
-    const Text label2 = ansiText("标签2");
-    const Text ignore = ansiText("a");
-    const Text update = ansiText("b");
-    const std::optional<Text> first = fetchVersionText();
-    const Text& version = programTexts().programVersion;
-    const bool offered = first && *first != version;
-    if (first) {
-        m_form.setControlCaption(label1,
-                                 ansiText(offered ? "当前存在最新版本" : "当前没有最新版本"));
-        m_form.setControlColour(label1, offered ? red : blue);
-        if (const std::optional<Text> second = fetchVersionText()) {
-            m_form.setControlCaption(label2, versionDetailText(version, *second));
-        }
-    }
+void UpdateWindow::showOffer(bool offered) {
     if (offered) {
         m_form.setHeight(heightWithButtons);
-        m_form.setControlVisible(ignore, true);
-        m_form.setControlVisible(update, true);
+        m_ignoreButton.setVisible(true);
+        m_updateButton.setVisible(true);
     } else {
-        m_form.setControlVisible(ignore, false);
-        m_form.setControlVisible(update, false);
+        m_ignoreButton.setVisible(false);
+        m_updateButton.setVisible(false);
         m_form.setHeight(heightWithoutButtons);
     }
 }
@@ -146,7 +161,7 @@ void UpdateWindow::created() {
 // "更新": the browser control is sent to the executable, which starts the
 // download, and the user is told at once, without waiting for it.
 void UpdateWindow::update() {
-    m_form.setBrowserAddress(ansiText("d"), updateAddress(executablePath));
+    m_browser.setAddress(updateAddress(executablePath));
     showMessageBox(ansiText("您的下载请求马上就会被服务器接受。若没有启动下载，请检查是否丢失 "
                             "Internet Explorer 内核。"),
                    ansiText("Navoket"), messageBoxOk | messageBoxIconInformation);
@@ -183,8 +198,8 @@ void UpdateWindow::downloadFinished(const DownloadResult& result) {
 }
 
 void UpdateWindow::showStatus(const Text& text, unsigned colour) {
-    m_form.setControlCaption(ansiText("标签3"), text);
-    m_form.setControlColour(ansiText("标签3"), colour);
+    m_downloadStatus.setCaption(text);
+    m_downloadStatus.setColour(colour);
 }
 
 void openUpdateWindow() {

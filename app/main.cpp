@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "app/MainWindow.h"
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/ui/WindowRuntime.h"
 
@@ -36,19 +36,14 @@ int main(int argc, char** argv) {
     // there when it runs (exit destroys in the reverse order of both).
     navoket::programTexts();
     std::atexit(releaseProgramTexts);
-    std::at_quick_exit(releaseProgramTexts);
 
+    // Closing the main window ends its waits (their threads are joined), so
+    // no thread is left when static objects are destroyed at exit.
     navoket::MainWindow mainWindow;
     mainWindow.form().onClosed([] { QApplication::quit(); });
     mainWindow.open();
     if (mainWindow.form().isOpen()) {
         QApplication::exec();
-    }
-    // The address lookup's thread cannot be stopped and may still be inside
-    // the web stack, which uses static objects (tables, libcurl's and
-    // OpenSSL's state); exit would destroy them under it.
-    if (mainWindow.locationPending()) {
-        std::quick_exit(0);
     }
     return 0;
 }

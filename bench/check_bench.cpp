@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "watch/ManualCheck.h"
 
 namespace navoket {
@@ -117,12 +117,12 @@ BenchDrive& drive() {
 void manualCheck(benchmark::State& state) {
     drive();
     setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
-    if (refreshBaseline(RefreshCaller::mainWindow) != RefreshOutcome::stored) {
+    if (refreshBaseline(programTexts().dataPageUrl) != RefreshOutcome::stored) {
         state.SkipWithError("the stand-in gave no block");
         return;
     }
     for (auto _ : state) {
-        if (checkVessel("ORIENT LARK") != CheckOutcome::same) {
+        if (checkVessel(programTexts().dataPageUrl, "ORIENT LARK") != CheckOutcome::same) {
             state.SkipWithError("the check did not find the stored baseline");
             break;
         }

@@ -24,12 +24,12 @@
 #include <string>
 
 #include "app/HistoryWindow.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "app/ProgramTexts.h"
 #include "history/HistoryStore.h"
 #include "platform/DriveC.h"
 #include "platform/Md5.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "watch/HistoryLocation.h"
 #include "watch/ManualCheck.h"
 
@@ -226,12 +226,12 @@ void manualCheck(benchmark::State& state) {
     writeSetting("Ship", "Name", "ORIENT LARK");
     setFixedProgramTexts();
     setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
-    if (site.port() == 0 || refreshBaseline(RefreshCaller::mainWindow) != RefreshOutcome::stored) {
+    if (site.port() == 0 || refreshBaseline(programTexts().dataPageUrl) != RefreshOutcome::stored) {
         state.SkipWithError("the stand-in gave no block");
         return;
     }
     for (auto _ : state) {
-        if (checkVessel("ORIENT LARK") != CheckOutcome::same) {
+        if (checkVessel(programTexts().dataPageUrl, "ORIENT LARK") != CheckOutcome::same) {
             state.SkipWithError("the check did not find the stored baseline");
             break;
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Bytes.h"
+#include "settings/SettingKey.h"
 
 namespace navoket {
 
@@ -35,9 +36,9 @@ struct MarkerPair {
 
 // One row of AddressServiceTable.
 struct AddressService {
-    int service = 0;   // 1 to 7, 0 for the default row
-    Text endpointKey;  // the key of the settings section "Endpoints" overriding the host
-    Text scheme;       // "http://" or "https://"
+    int service = 0;                                // 1 to 7, 0 for the default row
+    SettingKey hostKey = SettingKey::addressHost0;  // the setting that may replace the host
+    Text scheme;                                    // "http://" or "https://"
     Text builtInHost;
     Text pathAndQuery;
     AddressRequest request = AddressRequest::object;

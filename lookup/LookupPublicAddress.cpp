@@ -1,11 +1,10 @@
 #include "lookup/LookupPublicAddress.h"
 
-#include <thread>
 #include <utility>
 
-#include "app/settings/Endpoints.h"
 #include "lookup/AddressReply.h"
 #include "lookup/AddressServiceTable.h"
+#include "settings/Endpoints.h"
 #include "web/WebRequestObject.h"
 #include "web/WebRequestWinHttp.h"
 
@@ -35,7 +34,7 @@ Bytes serviceReply(const AddressService& row, const Text& url) {
 
 Text addressServiceUrl(int service) {
     const AddressService& row = addressServiceRow(service);
-    return row.scheme + endpointHost(row.endpointKey, row.builtInHost) + row.pathAndQuery;
+    return row.scheme + endpointHost(row.hostKey, row.builtInHost) + row.pathAndQuery;
 }
 
 PublicAddress askAddressService(int service, const Text& url) {
@@ -49,14 +48,6 @@ Text lookupPublicAddress(Text* placeText, int service) {
         *placeText = std::move(found.place);
     }
     return std::move(found.address);
-}
-
-void lookupPublicAddressInBackground(int service, std::function<void(PublicAddress)> done) {
-    // The thread is not joined: closing the window must not wait for a
-    // service that does not answer. It owns copies of all it uses.
-    std::thread([service, url = addressServiceUrl(service), done = std::move(done)] {
-        done(askAddressService(service, url));
-    }).detach();
 }
 
 }  // namespace navoket

@@ -40,12 +40,14 @@ Text recoveryMailBody(const Text& vessel, const AlertFacts& facts) {
            facts.lastReason + ansiText("。") + ansiText(closingWords);
 }
 
-MailOutcome deliverFailureAlert(const Text& vessel, const AlertFacts& facts) {
-    return sendWithStoredSettings(failureAlertSubject(vessel), failureAlertBody(vessel, facts));
+MailOutcome deliverFailureAlert(const StoredMailSettings& mail, const Text& vessel,
+                                const AlertFacts& facts) {
+    return sendWithMailSettings(mail, failureAlertSubject(vessel), failureAlertBody(vessel, facts));
 }
 
-MailOutcome deliverRecoveryMail(const Text& vessel, const AlertFacts& facts) {
-    return sendWithStoredSettings(recoveryMailSubject(vessel), recoveryMailBody(vessel, facts));
+MailOutcome deliverRecoveryMail(const StoredMailSettings& mail, const Text& vessel,
+                                const AlertFacts& facts) {
+    return sendWithMailSettings(mail, recoveryMailSubject(vessel), recoveryMailBody(vessel, facts));
 }
 
 }  // namespace navoket

@@ -3,6 +3,7 @@
 #include "mail/FailureAlertState.h"
 #include "mail/MailOutcome.h"
 #include "platform/Bytes.h"
+#include "settings/MailSettings.h"
 
 namespace navoket {
 
@@ -13,8 +14,10 @@ Text failureAlertBody(const Text& vessel, const AlertFacts& facts);
 Text recoveryMailSubject(const Text& vessel);
 Text recoveryMailBody(const Text& vessel, const AlertFacts& facts);
 
-// Sends them with the stored mail settings, as the change notice goes.
-MailOutcome deliverFailureAlert(const Text& vessel, const AlertFacts& facts);
-MailOutcome deliverRecoveryMail(const Text& vessel, const AlertFacts& facts);
+// Sends them with the mail settings, as the change notice goes.
+MailOutcome deliverFailureAlert(const StoredMailSettings& mail, const Text& vessel,
+                                const AlertFacts& facts);
+MailOutcome deliverRecoveryMail(const StoredMailSettings& mail, const Text& vessel,
+                                const AlertFacts& facts);
 
 }  // namespace navoket

@@ -1,24 +1,20 @@
 #include "mail/ChangeNotice.h"
 
-#include "app/settings/Settings.h"
 #include "mail/StoredMail.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
 
-MailOutcome deliverChangeNotice() {
-    // The stored name, not whatever a window shows: the notice names the
-    // vessel the baseline belongs to.
-    const Text subject =
-        ansiText("Navoket 你所关注的") + readSetting("Ship", "Name") + ansiText("有最新变动");
-    return sendWithStoredSettings(
-        subject,
+MailOutcome deliverChangeNotice(const StoredMailSettings& mail, const Text& vesselName) {
+    const Text subject = ansiText("Navoket 你所关注的") + vesselName + ansiText("有最新变动");
+    return sendWithMailSettings(
+        mail, subject,
         ansiText("你好，这是一封来自 Navoket 主程序的邮件。旨在告诉你你所关注的船有新的移动轨迹。"
                  "如果你不知道为什么会收到这封邮件，可能是他人误填导致的。"));
 }
 
-void sendChangeNotice() {
-    deliverChangeNotice();
+void sendChangeNotice(const StoredMailSettings& mail, const Text& vesselName) {
+    deliverChangeNotice(mail, vesselName);
 }
 
 }  // namespace navoket

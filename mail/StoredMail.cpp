@@ -2,7 +2,6 @@
 
 #include "mail/MailFailureText.h"
 #include "mail/MailOptions.h"
-#include "mail/MailSettings.h"
 #include "platform/MailSender.h"
 
 namespace navoket {
@@ -14,8 +13,8 @@ MailOutcome outcomeOf(const MailResult& result) {
 
 }  // namespace
 
-MailOutcome sendWithStoredSettings(const Text& subject, const Text& body, const Text& htmlBody) {
-    const StoredMailSettings settings = readStoredMailSettings();
+MailOutcome sendWithMailSettings(const StoredMailSettings& settings, const Text& subject,
+                                 const Text& body, const Text& htmlBody) {
     const std::optional<MailSecurity> security = parseMailSecurity(settings.security);
     if (!security) {
         return outcomeOf(MailResult{MailFailure::badSecurity, settings.security});

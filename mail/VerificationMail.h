@@ -1,8 +1,10 @@
 #pragma once
 
-#include "mail/MailSettings.h"
+#include <optional>
+
 #include "platform/Bytes.h"
 #include "platform/MailResult.h"
+#include "settings/MailSettings.h"
 
 namespace navoket {
 
@@ -15,9 +17,26 @@ void sendVerificationMail(const Text& server, const Text& user, const Text& pass
                           const Text& recipient, int port = 25,
                           MailSecurity security = MailSecurity::automatic);
 
-// The same for the settings as stored or typed, port and security as texts.
-// A port or security text that does not read is said in a box instead, and
-// nothing is sent; false then, true when the test ran.
-bool sendVerificationMail(const StoredMailSettings& settings);
+// The same sequence in its steps, for the windows, which wait for the server
+// off the window thread and show the boxes on it. The connection stays open
+// from connectForVerification to sendVerificationMessage.
+
+// The account as it connects: server, login, and port and security read
+// from their texts.
+struct VerificationAccount {
+    Text server;
+    Text user;
+    Text password;
+    int port = 25;
+    MailSecurity security = MailSecurity::automatic;
+};
+
+// The settings as stored or typed, port and security as texts. A port or
+// security text that does not read is said in a box instead; nothing then.
+std::optional<VerificationAccount> verificationAccount(const StoredMailSettings& settings);
+bool connectForVerification(const VerificationAccount& account);
+void tellVerificationStatus(bool connected);
+void sendVerificationMessage(const Text& recipients, const Text& sender);
+void tellVerificationSent();
 
 }  // namespace navoket

@@ -1,5 +1,7 @@
 #include "platform/CurlHandle.h"
 
+#include <openssl/ssl.h>
+
 #include <memory>
 #include <mutex>
 
@@ -9,9 +11,16 @@ namespace {
 
 // Every easy handle of the program is made here, so this one guard keeps two
 // threads from running curl_global_init at once, which libcurl does not allow.
+// OpenSSL is initialised first without its error-text tables (over half a
+// megabyte that stays resident): nothing of the program shows OpenSSL's error
+// texts, and its configuration is loaded as libcurl would load it.
 void initialiseCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+                         nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 struct EasyCleanup {

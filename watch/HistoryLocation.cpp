@@ -1,7 +1,7 @@
 #include "watch/HistoryLocation.h"
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
+#include "settings/Settings.h"
 
 namespace navoket {
 

@@ -1,10 +1,8 @@
 #include "watch/ManualCheck.h"
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
-#include "watch/VesselDigest.h"
 
 namespace navoket {
 namespace {
@@ -20,13 +18,7 @@ void tellRefreshFailed(const Text& reason) {
 
 }  // namespace
 
-CheckOutcome checkVessel(const Text& vesselName) {
-    auto& texts = programTexts();
-    texts.checkPostText = "vessel=" + vesselName;
-    const VesselFetch fetch = fetchVesselDigest(vesselName);
-    texts.checkBlock = fetch.block;
-    texts.checkDigest = fetch.digest;
-
+CheckOutcome tellCheckVerdict(const VesselFetch& fetch) {
     // Without a block there is nothing to compare: a network failure or a page
     // without the schedule must not pass for a change (nor for sameness).
     if (!fetch.hasBlock) {
@@ -35,7 +27,7 @@ CheckOutcome checkVessel(const Text& vesselName) {
              messageBoxIconInformation);
         return CheckOutcome::failed;
     }
-    if (texts.checkDigest != readSetting("Ship", "Data")) {
+    if (fetch.digest != readSetting(SettingKey::baseline)) {
         tell(ansiText("这次请求发现数据有变动。请手动打开浏览器检查。"), messageBoxIconExclamation);
         return CheckOutcome::changed;
     }
@@ -43,14 +35,11 @@ CheckOutcome checkVessel(const Text& vesselName) {
     return CheckOutcome::same;
 }
 
-RefreshOutcome refreshBaseline(RefreshCaller caller) {
-    const VesselFetch fetch = fetchVesselDigest(readSetting("Ship", "Name"));
-    if (caller == RefreshCaller::mainWindow) {
-        auto& texts = programTexts();
-        texts.lastVesselBlock = fetch.block;
-        texts.lastVesselDigest = fetch.digest;
-    }
+CheckOutcome checkVessel(const Text& pageUrl, const Text& vesselName) {
+    return tellCheckVerdict(fetchVesselDigest(pageUrl, vesselName));
+}
 
+RefreshOutcome storeRefreshedBaseline(const VesselFetch& fetch) {
     // The baseline is only ever replaced by the digest of a real block.
     if (!fetch.hasBlock) {
         tellRefreshFailed(fetch.failure);
@@ -62,11 +51,15 @@ RefreshOutcome refreshBaseline(RefreshCaller caller) {
         tellRefreshFailed(errorPageReason(fetch.status));
         return RefreshOutcome::refusedErrorPage;
     }
-    if (!writeSetting("Ship", "Data", fetch.digest)) {
+    if (!writeSetting(SettingKey::baseline, fetch.digest)) {
         tellRefreshFailed(ansiText("配置文件无法写入"));
         return RefreshOutcome::failed;
     }
     return RefreshOutcome::stored;
+}
+
+RefreshOutcome refreshBaseline(const Text& pageUrl) {
+    return storeRefreshedBaseline(fetchVesselDigest(pageUrl, readSetting(SettingKey::vesselName)));
 }
 
 }  // namespace navoket

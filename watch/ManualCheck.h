@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bytes.h"
+#include "watch/VesselDigest.h"
 
 namespace navoket {
 
@@ -11,11 +12,13 @@ enum class CheckOutcome {
     failed,   // no block was fetched: neither change nor sameness is claimed
 };
 
-// "确认": fetches the digest for the name exactly as typed, keeps post text,
-// block and digest in checkPostText/checkBlock/checkDigest, compares the digest
-// with "Ship"/"Data" byte for byte and says the verdict in a message box.
-// Never writes the settings file.
-CheckOutcome checkVessel(const Text& vesselName);
+// "确认" once the fetch for the name exactly as typed is in: compares its
+// digest with "Ship"/"Data" byte for byte and says the verdict in a message
+// box. Never writes the settings file.
+CheckOutcome tellCheckVerdict(const VesselFetch& fetch);
+
+// The whole check on the calling thread: fetch, then verdict.
+CheckOutcome checkVessel(const Text& pageUrl, const Text& vesselName);
 
 // What a baseline refresh did to "Ship"/"Data".
 enum class RefreshOutcome {
@@ -26,12 +29,11 @@ enum class RefreshOutcome {
                        // baseline untouched, user told
 };
 
-// Who asked for the refresh: the main window keeps block and digest in
-// lastVesselBlock/lastVesselDigest, the patrol window keeps nothing.
-enum class RefreshCaller { mainWindow, patrolWindow };
+// "刷新缓存" / "刷新存储缓存" once the fetch for the stored vessel name
+// ("Ship"/"Name") is in: makes its digest the new baseline.
+RefreshOutcome storeRefreshedBaseline(const VesselFetch& fetch);
 
-// "刷新缓存" / "刷新存储缓存": fetches the digest for the stored vessel name
-// ("Ship"/"Name") and makes it the new baseline.
-RefreshOutcome refreshBaseline(RefreshCaller caller);
+// The whole refresh on the calling thread: the stored name, fetched, stored.
+RefreshOutcome refreshBaseline(const Text& pageUrl);
 
 }  // namespace navoket

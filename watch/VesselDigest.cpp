@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/settings/ProgramTexts.h"
 #include "platform/Md5.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"
@@ -27,7 +26,7 @@ VesselFetch failedFetch(long status, Text failure) {
 
 }  // namespace
 
-VesselFetch fetchVesselDigest(const Text& vesselName) {
+VesselFetch fetchVesselDigest(const Text& pageUrl, const Text& vesselName) {
     // The name goes into the body as its raw code-page-936 bytes: no trimming,
     // no percent-encoding, so "&" or blanks in a name reach the site unchanged.
     InetRequestOptions options;
@@ -35,7 +34,7 @@ VesselFetch fetchVesselDigest(const Text& vesselName) {
     options.postText = "vessel=" + vesselName;
     InetOutcome outcome;
     options.outcome = &outcome;
-    Text page = webRequestInet(programTexts().dataPageUrl, options);
+    Text page = webRequestInet(pageUrl, options);
     // The page as a text: its bytes up to the first zero byte, cut in place.
     page.resize(std::strlen(page.c_str()));
 

@@ -19,7 +19,9 @@ struct VesselFetch {
     bool fromErrorPage() const { return status >= 400; }
 };
 
-VesselFetch fetchVesselDigest(const Text& vesselName);
+// Posts "vessel=" + the name to the schedule page at pageUrl and digests the
+// block cut from the reply.
+VesselFetch fetchVesselDigest(const Text& pageUrl, const Text& vesselName);
 
 // Why a fetch from an error page is of no use, for the user: names its status.
 Text errorPageReason(long status);

@@ -1,53 +1,24 @@
 #include "platform/ui/Form.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/ui/FormControl.h"
 #include "platform/ui/FormDialog.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
 #include "text/CodePageText.h"
 
 namespace navoket {
-
 namespace {
-
-QColor colourFromValue(unsigned value) {
-    return QColor(static_cast<int>(value & 0xFFU), static_cast<int>((value >> 8U) & 0xFFU),
-                  static_cast<int>((value >> 16U) & 0xFFU));
-}
-
-unsigned valueFromColour(const QColor& colour) {
-    return static_cast<unsigned>(colour.red()) | (static_cast<unsigned>(colour.green()) << 8U) |
-           (static_cast<unsigned>(colour.blue()) << 16U);
-}
-
-// The palette role that colours a control's text.
-QPalette::ColorRole textRole(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::editBox:
-        case ControlKind::passwordBox:
-            return QPalette::Text;
-        case ControlKind::button:
-        case ControlKind::choice:
-            return QPalette::ButtonText;
-        default:
-            return QPalette::WindowText;
-    }
-}
-
-bool isEditBox(ControlKind kind) {
-    return kind == ControlKind::editBox || kind == ControlKind::passwordBox;
-}
 
 // A window under a modal window opened after it takes no input.
 bool blockedByModal(const Form* form) {
@@ -61,18 +32,6 @@ bool blockedByModal(const Form* form) {
 // input and the control is shown and enabled.
 bool controlTakesInput(const Form& form, const QWidget* widget) {
     return form.takesInput() && !widget->isHidden() && widget->isEnabledTo(form.window());
-}
-
-QLabel* makeLabel(const QString& text, int height, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    // Plain text: program texts such as "<Navoket 验证>" are no markup.
-    label->setTextFormat(Qt::PlainText);
-    // Like a static control, a label breaks its text into lines only where it
-    // has room for a second line; a one-line label whose text runs a pixel or
-    // two past its edge keeps it on one line.
-    label->setWordWrap(height >= 2 * label->fontMetrics().height());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
 }
 
 }  // namespace
@@ -100,16 +59,27 @@ Form::~Form() {
 }
 
 void Form::buildControl(const ControlDesign& design) {
-    auto control = std::make_unique<Control>();
+    auto control = std::make_unique<FormControl>();
     control->kind = design.kind;
+    control->formOpen = &m_open;
     const Text name = ansiText(design.name);
+    control->name = name;
     const QString objectName = toQString(name);
     const QString text = toQString(ansiText(design.text));
-    Control* raw = control.get();
+    FormControl* raw = control.get();
     switch (design.kind) {
-        case ControlKind::label:
-            control->widget = makeLabel(text, design.height, m_dialog.get());
+        case ControlKind::label: {
+            auto* label = new QLabel(text, m_dialog.get());
+            // Plain text: program texts such as "<Navoket 验证>" are no markup.
+            label->setTextFormat(Qt::PlainText);
+            // Like a static control, a label breaks its text into lines only
+            // where it has room for a second line; a one-line label whose text
+            // runs a pixel or two past its edge keeps it on one line.
+            label->setWordWrap(design.height >= 2 * label->fontMetrics().height());
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            control->widget = label;
             break;
+        }
         case ControlKind::editBox:
         case ControlKind::passwordBox: {
             auto* edit = new QLineEdit(text, m_dialog.get());
@@ -149,7 +119,7 @@ void Form::buildControl(const ControlDesign& design) {
         case ControlKind::choice:
         case ControlKind::table:
         case ControlKind::textPane:
-            control->widget = buildListControl(design, raw);
+            control->widget = buildListControl(design, *raw, m_dialog.get());
             break;
         case ControlKind::browser: {
             // No page is ever shown in it (it only starts downloads), so it
@@ -166,17 +136,69 @@ void Form::buildControl(const ControlDesign& design) {
         control->widget->setObjectName(objectName);
         control->widget->setGeometry(design.left, design.top, design.width, design.height);
     }
+    m_controlOrder.push_back(control.get());
     m_controls[name] = std::move(control);
 }
 
-Form::Control* Form::find(const Text& control) {
+FormControl* Form::find(const Text& control) {
     const auto found = m_controls.find(control);
     return found == m_controls.end() ? nullptr : found->second.get();
 }
 
-const Form::Control* Form::find(const Text& control) const {
+const FormControl* Form::find(const Text& control) const {
     const auto found = m_controls.find(control);
     return found == m_controls.end() ? nullptr : found->second.get();
+}
+
+FormControl& Form::resolve(std::string_view name, std::initializer_list<ControlKind> kinds) {
+    FormControl* found = find(ansiText(name));
+    if (found == nullptr || std::find(kinds.begin(), kinds.end(), found->kind) == kinds.end()) {
+        throw std::logic_error("window " + m_windowName + " has no control " + std::string(name) +
+                               " of the kind asked for");
+    }
+    return *found;
+}
+
+Button Form::button(std::string_view name) {
+    return Button(resolve(name, {ControlKind::button}));
+}
+
+Label Form::label(std::string_view name) {
+    return Label(resolve(name, {ControlKind::label}));
+}
+
+EditBox Form::editBox(std::string_view name) {
+    return EditBox(resolve(name, {ControlKind::editBox, ControlKind::passwordBox}));
+}
+
+FormTimer Form::timer(std::string_view name) {
+    return FormTimer(resolve(name, {ControlKind::timer}));
+}
+
+Browser Form::browser(std::string_view name) {
+    return Browser(resolve(name, {ControlKind::browser}));
+}
+
+Choice Form::choice(std::string_view name) {
+    return Choice(resolve(name, {ControlKind::choice}));
+}
+
+Table Form::table(std::string_view name) {
+    return Table(resolve(name, {ControlKind::table}));
+}
+
+TextPane Form::textPane(std::string_view name) {
+    return TextPane(resolve(name, {ControlKind::textPane}));
+}
+
+std::vector<Button> Form::buttons() {
+    std::vector<Button> found;
+    for (const auto& control : m_controlOrder) {
+        if (control->kind == ControlKind::button) {
+            found.emplace_back(*control);
+        }
+    }
+    return found;
 }
 
 bool Form::takesInput() const {
@@ -187,32 +209,8 @@ void Form::onCreated(std::function<void()> handler) {
     m_onCreated = std::move(handler);
 }
 
-void Form::onClicked(const Text& control, std::function<void()> handler) {
-    if (Control* found = find(control)) {
-        found->onClick = std::move(handler);
-    }
-}
-
-void Form::onTimer(const Text& control, std::function<void()> handler) {
-    if (Control* found = find(control)) {
-        found->onTick = std::move(handler);
-    }
-}
-
-void Form::onNavigate(const Text& control, std::function<void(const Text&)> handler) {
-    if (Control* found = find(control)) {
-        found->onNavigate = std::move(handler);
-    }
-}
-
 void Form::onClosed(std::function<void()> handler) {
-    m_onClosed = std::move(handler);
-}
-
-void Form::onChanged(const Text& control, std::function<void()> handler) {
-    if (Control* found = find(control)) {
-        found->onChange = std::move(handler);
-    }
+    m_onClosed.push_back(std::move(handler));
 }
 
 // The window exists from here on: it is listed, its timers run (their ticks
@@ -242,8 +240,8 @@ void Form::finish() {
         }
     }
     unregisterOpenForm(this);
-    if (m_onClosed) {
-        m_onClosed();
+    for (const auto& handler : m_onClosed) {
+        handler();
     }
 }
 
@@ -301,139 +299,109 @@ void Form::setHeight(int height) {
 }
 
 std::optional<ControlKind> Form::controlKind(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? std::nullopt : std::optional<ControlKind>(found->kind);
 }
 
 Text Form::controlCaption(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr) {
-        return {};
-    }
-    if (found->kind == ControlKind::label) {
-        return fromQString(static_cast<QLabel*>(found->widget)->text());
-    }
-    if (found->kind == ControlKind::button) {
-        return fromQString(static_cast<QPushButton*>(found->widget)->text());
-    }
-    return {};
+    const FormControl* found = find(control);
+    return found == nullptr ? Text() : found->caption();
 }
 
 void Form::setControlCaption(const Text& control, const Text& caption) {
-    Control* found = find(control);
-    if (found == nullptr) {
-        return;
-    }
-    if (found->kind == ControlKind::label) {
-        static_cast<QLabel*>(found->widget)->setText(toQString(caption));
-    } else if (found->kind == ControlKind::button) {
-        static_cast<QPushButton*>(found->widget)->setText(toQString(caption));
+    if (FormControl* found = find(control)) {
+        found->setCaption(caption);
     }
 }
 
 Text Form::controlText(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr) {
-        return {};
-    }
-    if (isEditBox(found->kind)) {
-        return fromQString(static_cast<QLineEdit*>(found->widget)->text());
-    }
-    return listControlText(*found);
+    const FormControl* found = find(control);
+    return found == nullptr ? Text() : found->text();
 }
 
 void Form::setControlText(const Text& control, const Text& text) {
-    Control* found = find(control);
-    if (found != nullptr && isEditBox(found->kind)) {
-        static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
-    } else if (found != nullptr) {
-        setListControlText(*found, text);
+    if (FormControl* found = find(control)) {
+        found->setText(text);
     }
+}
+
+std::vector<Text> Form::controlChoices(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? std::vector<Text>() : found->choices();
 }
 
 unsigned Form::controlColour(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr || found->widget == nullptr) {
-        return 0;
-    }
-    return valueFromColour(found->widget->palette().color(textRole(found->kind)));
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->colour();
 }
 
 void Form::setControlColour(const Text& control, unsigned colour) {
-    Control* found = find(control);
-    if (found == nullptr || found->widget == nullptr) {
-        return;
+    if (FormControl* found = find(control)) {
+        found->setColour(colour);
     }
-    QPalette palette = found->widget->palette();
-    palette.setColor(textRole(found->kind), colourFromValue(colour));
-    found->widget->setPalette(palette);
 }
 
 bool Form::controlVisible(const Text& control) const {
-    const Control* found = find(control);
-    return found != nullptr && found->widget != nullptr && !found->widget->isHidden();
+    const FormControl* found = find(control);
+    return found != nullptr && found->visible();
 }
 
 void Form::setControlVisible(const Text& control, bool visible) {
-    Control* found = find(control);
-    if (found != nullptr && found->widget != nullptr) {
-        found->widget->setVisible(visible);
+    if (FormControl* found = find(control)) {
+        found->setVisible(visible);
     }
 }
 
 bool Form::controlEnabled(const Text& control) const {
-    const Control* found = find(control);
-    return found != nullptr && found->widget != nullptr &&
-           found->widget->isEnabledTo(m_dialog.get());
+    const FormControl* found = find(control);
+    return found != nullptr && found->enabled();
 }
 
 void Form::setControlEnabled(const Text& control, bool enabled) {
-    Control* found = find(control);
-    if (found != nullptr && found->widget != nullptr) {
-        found->widget->setEnabled(enabled);
+    if (FormControl* found = find(control)) {
+        found->setEnabled(enabled);
     }
 }
 
 int Form::controlHeight(const Text& control) const {
-    const Control* found = find(control);
-    return found == nullptr || found->widget == nullptr ? 0 : found->widget->height();
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->height();
 }
 
 int Form::timerPeriod(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? 0 : found->period;
 }
 
 void Form::setTimerPeriod(const Text& control, int period) {
-    Control* found = find(control);
-    if (found == nullptr || found->timer == nullptr || period == found->period) {
-        return;
-    }
-    found->period = period;
-    found->timer->stop();
-    if (period > 0 && m_open) {
-        found->timer->start(period);
+    if (FormControl* found = find(control)) {
+        found->setPeriod(period);
     }
 }
 
 Text Form::browserAddress(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? Text() : found->address;
 }
 
 void Form::setBrowserAddress(const Text& control, const Text& address) {
-    Control* found = find(control);
-    if (found == nullptr || found->kind != ControlKind::browser) {
-        return;
-    }
-    found->address = address;
-    if (found->onNavigate) {
-        found->onNavigate(address);
+    if (FormControl* found = find(control)) {
+        found->navigate(address);
     }
 }
 
+int Form::rowCount(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? 0 : found->rowCount();
+}
+
+int Form::currentRow(const Text& control) const {
+    const FormControl* found = find(control);
+    return found == nullptr ? -1 : found->currentRow();
+}
+
 bool Form::click(const Text& control) {
-    Control* found = find(control);
+    FormControl* found = find(control);
     if (found == nullptr || found->kind != ControlKind::button ||
         !controlTakesInput(*this, found->widget)) {
         return false;
@@ -443,15 +411,15 @@ bool Form::click(const Text& control) {
 }
 
 bool Form::typeText(const Text& control, const Text& text) {
-    Control* found = find(control);
+    FormControl* found = find(control);
     if (found == nullptr || found->widget == nullptr || !controlTakesInput(*this, found->widget)) {
         return false;
     }
-    if (isEditBox(found->kind)) {
+    if (found->kind == ControlKind::editBox || found->kind == ControlKind::passwordBox) {
         static_cast<QLineEdit*>(found->widget)->setText(toQString(text));
         return true;
     }
-    return chooseInListControl(*found, text);
+    return found->choose(text);
 }
 
 QWidget* Form::window() const {
@@ -459,7 +427,7 @@ QWidget* Form::window() const {
 }
 
 QWidget* Form::controlWidget(const Text& control) const {
-    const Control* found = find(control);
+    const FormControl* found = find(control);
     return found == nullptr ? nullptr : found->widget;
 }
 

@@ -4,10 +4,20 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Bytes.h"
+#include "platform/ui/Browser.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Choice.h"
+#include "platform/ui/EditBox.h"
+#include "platform/ui/FormControl.h"
 #include "platform/ui/FormDesign.h"
+#include "platform/ui/FormTimer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Table.h"
+#include "platform/ui/TextPane.h"
 
 class QDialog;
 class QWidget;
@@ -15,9 +25,12 @@ class QWidget;
 namespace navoket {
 
 // A window built from its form: every control at its designed place and size,
-// each widget's object name equal to its control name. The program addresses
-// window and controls by name, with code-page-936 texts, as the window
-// runtime does; handlers run on the window thread, each to its end.
+// each widget's object name equal to its control name. A window resolves the
+// controls it works with once, when it is built, to typed handles (button,
+// label, …); a name the form lacks there is a fault of the program and throws
+// std::logic_error at once. The driver and the tests address controls by name
+// at run time, with code-page-936 texts. Handlers run on the window thread,
+// each to its end.
 class Form {
 public:
     explicit Form(const FormDesign& design);
@@ -32,15 +45,25 @@ public:
     // the window then takes no input, its close box included.
     bool takesInput() const;
 
-    // Events. A handler given again replaces the earlier one.
+    // The controls by their design names (UTF-8, as the forms write them).
+    // Throws std::logic_error when the form has no control of that name and kind.
+    Button button(std::string_view name);
+    Label label(std::string_view name);
+    EditBox editBox(std::string_view name);  // an edit box or a password box
+    FormTimer timer(std::string_view name);
+    Browser browser(std::string_view name);
+    Choice choice(std::string_view name);
+    Table table(std::string_view name);
+    TextPane textPane(std::string_view name);
+
+    // Events of the window; those of controls go to their handles. A creation
+    // handler given again replaces the earlier one; every close handler runs,
+    // in the order given.
     void onCreated(std::function<void()> handler);
-    void onClicked(const Text& control, std::function<void()> handler);
-    void onTimer(const Text& control, std::function<void()> handler);
-    void onNavigate(const Text& control, std::function<void(const Text& address)> handler);
     void onClosed(std::function<void()> handler);
-    // Another item of a choice chosen, another row of a table selected (by
-    // the user or by the program).
-    void onChanged(const Text& control, std::function<void()> handler);
+
+    // Every button, in the order of the form.
+    std::vector<Button> buttons();
 
     // Runs the creation handler, then shows the window and returns.
     void open();
@@ -81,14 +104,9 @@ public:
     void setTimerPeriod(const Text& control, int period);
     Text browserAddress(const Text& control) const;
     void setBrowserAddress(const Text& control, const Text& address);
-
     // Choices and tables. Rows and items count from 0; -1 is none.
-    void setChoiceItems(const Text& control, const std::vector<Text>& items);
-    void setTableRows(const Text& control, std::vector<std::vector<Text>> rows);
-    void setTableColumnWidths(const Text& control, const std::vector<int>& widths);
     int rowCount(const Text& control) const;
     int currentRow(const Text& control) const;
-    void setCurrentRow(const Text& control, int row);
 
     // Input as a user gives it; false when the control cannot take it (not
     // there, of another kind, hidden or disabled). click returns when the
@@ -102,15 +120,10 @@ public:
     QWidget* controlWidget(const Text& control) const;
 
 private:
-    struct Control;
-    Control* find(const Text& control);
-    const Control* find(const Text& control) const;
+    FormControl* find(const Text& control);
+    const FormControl* find(const Text& control) const;
+    FormControl& resolve(std::string_view name, std::initializer_list<ControlKind> kinds);
     void buildControl(const ControlDesign& design);
-    // Choices, tables and text panes (FormLists.cpp).
-    QWidget* buildListControl(const ControlDesign& design, Control* control);
-    static Text listControlText(const Control& control);
-    static void setListControlText(Control& control, const Text& text);
-    static bool chooseInListControl(Control& control, const Text& text);
     void begin();
     void finish();
 
@@ -119,9 +132,10 @@ private:
     bool m_open = false;
     bool m_closed = false;
     std::unique_ptr<QDialog> m_dialog;
-    std::map<Text, std::unique_ptr<Control>> m_controls;
+    std::map<Text, std::unique_ptr<FormControl>> m_controls;
+    std::vector<FormControl*> m_controlOrder;
     std::function<void()> m_onCreated;
-    std::function<void()> m_onClosed;
+    std::vector<std::function<void()>> m_onClosed;
 };
 
 }  // namespace navoket

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include <QComboBox>
-#include <QDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTableView>
 
 #include "platform/TextToInteger.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/FormControl.h"
 #include "platform/ui/TextTableModel.h"
 #include "platform/ui/UiText.h"
@@ -107,56 +105,56 @@ TextTableModel* modelOf(QWidget* table) {
 
 }  // namespace
 
-QWidget* Form::buildListControl(const ControlDesign& design, Control* control) {
+QWidget* buildListControl(const ControlDesign& design, FormControl& control, QWidget* parent) {
     const Text text = ansiText(design.text);
     switch (design.kind) {
         case ControlKind::choice:
-            return buildChoice(text, m_dialog.get(), &control->onChange);
+            return buildChoice(text, parent, &control.onChange);
         case ControlKind::table:
-            return buildTable(text, m_dialog.get(), &control->onChange);
+            return buildTable(text, parent, &control.onChange);
         default:
-            return buildTextPane(text, m_dialog.get());
+            return buildTextPane(text, parent);
     }
 }
 
-Text Form::listControlText(const Control& control) {
-    switch (control.kind) {
+Text FormControl::listText() const {
+    switch (kind) {
         case ControlKind::choice:
-            return fromQString(static_cast<QComboBox*>(control.widget)->currentText());
+            return fromQString(static_cast<QComboBox*>(widget)->currentText());
         case ControlKind::table:
-            return tableText(*modelOf(control.widget));
+            return tableText(*modelOf(widget));
         case ControlKind::textPane:
-            return paneText(*static_cast<QPlainTextEdit*>(control.widget));
+            return paneText(*static_cast<QPlainTextEdit*>(widget));
         default:
             return {};
     }
 }
 
-void Form::setListControlText(Control& control, const Text& text) {
-    if (control.kind == ControlKind::textPane) {
+void FormControl::setListText(const Text& text) {
+    if (kind == ControlKind::textPane) {
         Text lines;
         for (const char c : text) {
             if (c != '\r') {
                 lines += c;
             }
         }
-        static_cast<QPlainTextEdit*>(control.widget)->setPlainText(toQString(lines));
-    } else if (control.kind == ControlKind::choice) {
-        chooseInListControl(control, text);
+        static_cast<QPlainTextEdit*>(widget)->setPlainText(toQString(lines));
+    } else if (kind == ControlKind::choice) {
+        choose(text);
     }
 }
 
-bool Form::chooseInListControl(Control& control, const Text& text) {
-    if (control.kind == ControlKind::choice) {
-        auto* choice = static_cast<QComboBox*>(control.widget);
+bool FormControl::choose(const Text& text) {
+    if (kind == ControlKind::choice) {
+        auto* choice = static_cast<QComboBox*>(widget);
         const int index = choice->findText(toQString(text), Qt::MatchExactly);
         if (index >= 0) {
             choice->setCurrentIndex(index);
         }
         return index >= 0;
     }
-    if (control.kind == ControlKind::table) {
-        auto* table = static_cast<QTableView*>(control.widget);
+    if (kind == ControlKind::table) {
+        auto* table = static_cast<QTableView*>(widget);
         const int row = textToInteger(text) - 1;
         if (row < 0 || row >= table->model()->rowCount()) {
             return false;
@@ -167,41 +165,37 @@ bool Form::chooseInListControl(Control& control, const Text& text) {
     return false;
 }
 
-void Form::setChoiceItems(const Text& control, const std::vector<Text>& items) {
-    Control* found = find(control);
-    if (found == nullptr || found->kind != ControlKind::choice) {
+void FormControl::setChoiceItems(const std::vector<Text>& items) {
+    if (kind != ControlKind::choice) {
         return;
     }
-    auto* choice = static_cast<QComboBox*>(found->widget);
+    auto* choice = static_cast<QComboBox*>(widget);
     choice->clear();
     for (const Text& item : items) {
         choice->addItem(toQString(item));
     }
 }
 
-void Form::setTableRows(const Text& control, std::vector<std::vector<Text>> rows) {
-    Control* found = find(control);
-    if (found != nullptr && found->kind == ControlKind::table) {
-        modelOf(found->widget)->setRows(std::move(rows));
+void FormControl::setTableRows(std::vector<std::vector<Text>> rows) {
+    if (kind == ControlKind::table) {
+        modelOf(widget)->setRows(std::move(rows));
     }
 }
 
-void Form::setTableColumnWidths(const Text& control, const std::vector<int>& widths) {
-    Control* found = find(control);
-    if (found == nullptr || found->kind != ControlKind::table) {
+void FormControl::setTableColumnWidths(const std::vector<int>& widths) {
+    if (kind != ControlKind::table) {
         return;
     }
-    auto* table = static_cast<QTableView*>(found->widget);
+    auto* table = static_cast<QTableView*>(widget);
     for (std::size_t column = 0; column < widths.size(); ++column) {
         table->setColumnWidth(static_cast<int>(column), widths[column]);
     }
 }
 
-std::vector<Text> Form::controlChoices(const Text& control) const {
-    const Control* found = find(control);
+std::vector<Text> FormControl::choices() const {
     std::vector<Text> items;
-    if (found != nullptr && found->kind == ControlKind::choice) {
-        const auto* choice = static_cast<QComboBox*>(found->widget);
+    if (kind == ControlKind::choice) {
+        const auto* choice = static_cast<QComboBox*>(widget);
         for (int i = 0; i < choice->count(); ++i) {
             items.push_back(fromQString(choice->itemText(i)));
         }
@@ -209,41 +203,29 @@ std::vector<Text> Form::controlChoices(const Text& control) const {
     return items;
 }
 
-int Form::rowCount(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr) {
-        return 0;
+int FormControl::rowCount() const {
+    if (kind == ControlKind::choice) {
+        return static_cast<QComboBox*>(widget)->count();
     }
-    if (found->kind == ControlKind::choice) {
-        return static_cast<QComboBox*>(found->widget)->count();
-    }
-    return found->kind == ControlKind::table ? modelOf(found->widget)->rowCount() : 0;
+    return kind == ControlKind::table ? modelOf(widget)->rowCount() : 0;
 }
 
-int Form::currentRow(const Text& control) const {
-    const Control* found = find(control);
-    if (found == nullptr) {
-        return -1;
+int FormControl::currentRow() const {
+    if (kind == ControlKind::choice) {
+        return static_cast<QComboBox*>(widget)->currentIndex();
     }
-    if (found->kind == ControlKind::choice) {
-        return static_cast<QComboBox*>(found->widget)->currentIndex();
-    }
-    if (found->kind == ControlKind::table) {
-        const QModelIndex current = static_cast<QTableView*>(found->widget)->currentIndex();
+    if (kind == ControlKind::table) {
+        const QModelIndex current = static_cast<QTableView*>(widget)->currentIndex();
         return current.isValid() ? current.row() : -1;
     }
     return -1;
 }
 
-void Form::setCurrentRow(const Text& control, int row) {
-    Control* found = find(control);
-    if (found == nullptr) {
-        return;
-    }
-    if (found->kind == ControlKind::choice) {
-        static_cast<QComboBox*>(found->widget)->setCurrentIndex(row);
-    } else if (found->kind == ControlKind::table) {
-        auto* table = static_cast<QTableView*>(found->widget);
+void FormControl::setCurrentRow(int row) {
+    if (kind == ControlKind::choice) {
+        static_cast<QComboBox*>(widget)->setCurrentIndex(row);
+    } else if (kind == ControlKind::table) {
+        auto* table = static_cast<QTableView*>(widget);
         if (row < 0) {
             table->clearSelection();
             table->setCurrentIndex({});

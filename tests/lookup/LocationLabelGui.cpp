@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "text/CodePageText.h"
 
@@ -131,8 +131,8 @@ void LocationLabelTest::refusedServiceShowsTwoSpaces() {
     QCOMPARE(locationLabel(window), QString::fromUtf8("操作在  上被安全执行。"));
 }
 
-// The window goes while its lookup still runs; the late result is dropped and
-// a later window gets its own.
+// The window goes while its lookup still waits: the lookup ends with it at
+// once (its second request never goes out), and a later window gets its own.
 void LocationLabelTest::windowClosedBeforeTheLookupEnds() {
     RecordingHttpServer server;
     QVERIFY(server.ready());
@@ -145,9 +145,16 @@ void LocationLabelTest::windowClosedBeforeTheLookupEnds() {
         MainWindow first;
         first.open();
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), std::size_t{1}, 5000);
+        QElapsedTimer closing;
+        closing.start();
         first.form().close();
+        QVERIFY(!first.locationPending());
+        QVERIFY(closing.elapsed() < 1000);
+        QCOMPARE(locationLabel(first), QString::fromUtf8("加载中...."));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), std::size_t{2}, 5000);
+    QCOMPARE(server.requests().size(), std::size_t{1});
+    // The first window's result page was never asked for.
+    QVERIFY(server.clear());
     QVERIFY(server.script(framedReplies(server, "203.0.113.7")));
     MainWindow second;
     second.open();

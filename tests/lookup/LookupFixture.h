@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/Settings.h"
+#include "settings/Settings.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "tests/support/TempFolder.h"
 

@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <future>
-#include <memory>
+#include <stop_token>
 #include <thread>
 
 #include "lookup/LookupPublicAddress.h"
+#include "platform/StopToken.h"
 #include "tests/lookup/LookupFixture.h"
 
 namespace navoket::test {
@@ -45,44 +46,45 @@ TEST_F(UnreachableTest, UnansweringDefaultServiceEndsWithTheTimeout) {
     EXPECT_EQ(silent.requests().size(), 1u);
 }
 
-// The background lookup returns at once, reads the host before it returns and
-// delivers on a thread of its own when the service gives up.
-TEST_F(UnreachableTest, BackgroundLookupReturnsAtOnceAndDeliversLater) {
-    auto silent = std::make_unique<RecordingHttpServer>();
-    ASSERT_TRUE(silent->ready());
-    ASSERT_TRUE(silent->script({{{"silent", true}}}));
-    writeSetting("Endpoints", "lookup0", hostOf(*silent));
-
-    std::promise<std::pair<PublicAddress, std::thread::id>> delivered;
-    const auto start = Clock::now();
-    lookupPublicAddressInBackground(0, [&delivered](PublicAddress found) {
-        delivered.set_value({std::move(found), std::this_thread::get_id()});
-    });
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-    // The host is already taken: changing the settings now changes nothing.
+// The window reads the service's address on its own thread and asks the
+// service on another: a settings change after that changes nothing, and a
+// stop request ends the wait for a silent service at once, with empty texts.
+TEST_F(UnreachableTest, AskingOffTheWindowThreadEndsWhenStopped) {
+    RecordingHttpServer silent;
+    ASSERT_TRUE(silent.ready());
+    ASSERT_TRUE(silent.script({{{"silent", true}}}));
+    writeSetting("Endpoints", "lookup0", hostOf(silent));
+    const Text url = addressServiceUrl(0);
     writeSetting("Endpoints", "lookup0", "127.0.0.1:1");
+
+    std::stop_source source;
+    std::promise<PublicAddress> delivered;
+    std::jthread asking([&] {
+        const ScopedStopToken installed(source.get_token());
+        delivered.set_value(askAddressService(0, url));
+    });
     auto result = delivered.get_future();
-    for (auto waited = Clock::now(); silent->requests().empty();) {
+    for (auto waited = Clock::now(); silent.requests().empty();) {
         ASSERT_LT(Clock::now() - waited, std::chrono::seconds(10)) << "no request arrived";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-    // The stand-in ends: the held connection closes and the request fails.
-    silent.reset();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const auto [found, thread] = result.get();
+    source.request_stop();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    const PublicAddress found = result.get();
     EXPECT_EQ(found.address, "");
     EXPECT_EQ(found.place, "");
-    EXPECT_NE(thread, std::this_thread::get_id());
+    // The default service's second request never went out.
+    EXPECT_EQ(silent.requests().size(), 1u);
 }
 
-// The background lookup gives what the synchronous one gives.
-TEST_F(UnreachableTest, BackgroundLookupDeliversTheAnswer) {
+// Asked on another thread, a service gives what the synchronous lookup gives.
+TEST_F(UnreachableTest, AskingOffTheWindowThreadGivesTheAnswer) {
     RecordingHttpServer& server = standInFor(6);
     ASSERT_TRUE(server.script({{{"body", "203.0.113.7\n"}}}));
     std::promise<PublicAddress> delivered;
-    lookupPublicAddressInBackground(
-        6, [&delivered](PublicAddress found) { delivered.set_value(std::move(found)); });
+    std::jthread asking(
+        [&, url = addressServiceUrl(6)] { delivered.set_value(askAddressService(6, url)); });
     auto result = delivered.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(result.get().address, "203.0.113.7");

@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MailSender.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/MailAccount.h"
 #include "tests/mail/SmtpPeers.h"
@@ -50,7 +51,7 @@ protected:
     // Sends the notice; a notice never shows a box.
     nlohmann::json notice() {
         test::BoxRecorder recorder;
-        sendChangeNotice();
+        sendChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
         EXPECT_TRUE(recorder.boxes().empty());
         return test::serverMessages(*m_server);
     }

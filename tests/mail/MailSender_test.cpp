@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/StopToken.h"
 #include "tests/mail/SmtpPeers.h"
 
 namespace navoket {
@@ -167,6 +171,31 @@ TEST_F(MailSenderTest, WaitsTwoSecondsOfSilenceByDefault) {
     const long long elapsed = millisecondsSince(start);
     EXPECT_GE(elapsed, 1950);
     EXPECT_LT(elapsed, 3500);
+}
+
+// A server that stalls after the greeting holds the sender only until the
+// stop token of its thread is asked to stop, not for the whole wait limit.
+TEST_F(MailSenderTest, AStoppedThreadEndsTheWaitForAStalledServer) {
+    PeerProcess peer(peerArguments({"--silent-after", "EHLO"}));
+    ASSERT_TRUE(peer.ready());
+    std::stop_source source;
+    std::atomic<bool> finished{false};
+    bool connected = true;
+    std::jthread sender([&] {
+        const ScopedStopToken installed(source.get_token());
+        connected = connectMailServer("127.0.0.1", peer.port(), account, password, 60000);
+        finished = true;
+    });
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!contains(test::peerLines(peer), "1:EHLO " + hostName()) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(finished);
+    const Clock::time_point stopped = Clock::now();
+    source.request_stop();
+    sender.join();
+    EXPECT_LT(millisecondsSince(stopped), 1000);
+    EXPECT_FALSE(connected);
 }
 
 TEST_F(MailSenderTest, NothingListeningGivesFalse) {

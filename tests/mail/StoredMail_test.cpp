@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/Settings.h"
 #include "mail/AlertMail.h"
 #include "mail/ChangeNotice.h"
 #include "platform/MailSender.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/MailAccount.h"
 #include "tests/mail/SmtpPeers.h"
@@ -86,7 +87,8 @@ TEST_P(StoredMailTransportTest, TheChangeNoticeGoesThePortAndSecurityStored) {
     ASSERT_TRUE(start(row.serverTls, row.host, row.port, row.certificateNames));
     store("security", row.security);
     store("receive", recipient + "; second@example.test");
-    const MailOutcome outcome = deliverChangeNotice();
+    const MailOutcome outcome =
+        deliverChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
     EXPECT_TRUE(outcome.sent()) << ansiToUtf8(outcome.reason);
     const nlohmann::json all = mails();
     ASSERT_EQ(all.size(), 1u);
@@ -133,7 +135,8 @@ TEST_P(StoredMailBadSettingTest, SendsNothingAndSaysWhy) {
     const BadSettingCase& row = GetParam();
     ASSERT_TRUE(start("starttls"));
     store(row.key, row.value);
-    const MailOutcome outcome = deliverChangeNotice();
+    const MailOutcome outcome =
+        deliverChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
     EXPECT_EQ(outcome.failure, row.failure);
     const Text start = ansiText(row.reasonStart);
     EXPECT_EQ(outcome.reason.substr(0, start.size()), start) << ansiToUtf8(outcome.reason);
@@ -168,7 +171,8 @@ TEST_F(StoredMailTest, ACertificateForAnotherHostIsRefusedWithItsReason) {
     PeerProcess other(test::accountServer(options));
     ASSERT_TRUE(other.ready());
     store("port", std::to_string(other.port()));
-    const MailOutcome outcome = deliverChangeNotice();
+    const MailOutcome outcome =
+        deliverChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
     EXPECT_EQ(outcome.failure, MailFailure::certificateRejected);
     EXPECT_NE(outcome.reason.find("mismatch"), Text::npos) << ansiToUtf8(outcome.reason);
     EXPECT_TRUE(test::serverMessages(other).empty());
@@ -177,8 +181,8 @@ TEST_F(StoredMailTest, ACertificateForAnotherHostIsRefusedWithItsReason) {
 TEST_F(StoredMailTest, AlertAndRecoveryGoTheSamePath) {
     ASSERT_TRUE(start("starttls"));
     const AlertFacts facts{3, ansiText("网站没有回应"), LocalTime{2026, 3, 9, 8, 5, 0}};
-    EXPECT_TRUE(deliverFailureAlert(seagull, facts).sent());
-    EXPECT_TRUE(deliverRecoveryMail(seagull, facts).sent());
+    EXPECT_TRUE(deliverFailureAlert(readStoredMailSettings(), seagull, facts).sent());
+    EXPECT_TRUE(deliverRecoveryMail(readStoredMailSettings(), seagull, facts).sent());
     const nlohmann::json all = mails();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]["subject"], "Navoket 无法检测海鸥号的船期");
@@ -190,7 +194,7 @@ TEST_F(StoredMailTest, AlertAndRecoveryGoTheSamePath) {
         EXPECT_EQ(mail["charset"], "gb2312");
     }
     store("port", "abc");
-    const MailOutcome refused = deliverFailureAlert(seagull, facts);
+    const MailOutcome refused = deliverFailureAlert(readStoredMailSettings(), seagull, facts);
     EXPECT_EQ(refused.failure, MailFailure::badPort);
     EXPECT_EQ(mails().size(), 2u);
 }

@@ -3,11 +3,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "platform/HttpFileReader.h"
+#include "platform/StopToken.h"
 #include "platform/TestTrust.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "tests/support/StopTiming.h"
@@ -165,6 +169,38 @@ TEST_F(HttpFileReaderTest, StalledServerTimesOut) {
     const HttpReadResult result = readHttpFile(s_https->url("/v.txt"), options);
     EXPECT_EQ(result.failure, HttpReadFailure::timedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A read that waits on a silent server ends as cancelled soon after the stop
+// token of its thread is asked to stop, long before its time-outs.
+TEST_F(HttpFileReaderTest, StoppedThreadEndsTheRead) {
+    ASSERT_TRUE(s_https->script({{{"silent", true}}}));
+    std::stop_source source;
+    std::atomic<bool> finished{false};
+    HttpReadResult result;
+    std::jthread reader([&] {
+        const ScopedStopToken installed(source.get_token());
+        result = readHttpFile(s_https->url("/v.txt"));
+        finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s_https->requests().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(s_https->requests().size(), 1u);
+    const auto stopped = std::chrono::steady_clock::now();
+    source.request_stop();
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result.failure, HttpReadFailure::cancelled);
+    EXPECT_TRUE(result.body.empty());
+
+    // Asked to stop before it starts, it sends nothing.
+    ASSERT_TRUE(s_https->clear());
+    const ScopedStopToken installed(source.get_token());
+    EXPECT_EQ(readHttpFile(s_https->url("/v.txt")).failure, HttpReadFailure::cancelled);
+    EXPECT_TRUE(s_https->requests().empty());
 }
 
 TEST_F(HttpFileReaderTest, ErrorStatusRefusedWhenSuccessIsRequired) {

@@ -8,6 +8,7 @@ LINE is each line received outside DATA (commands and AUTH answers, without
 CR LF), TLS whether it came over TLS; HEX the raw data of each mail,
 dot-stuffing undone; CONNECTION counts from 1, N is the connections accepted.
 Options:
+  --host/--port                      where to listen (default: any free loopback port)
   --greeting ok|drop|silent|refuse   drop: close right after "220"; silent: never greet
   --auth login|plain|both|none       mechanisms the EHLO reply offers
   --ehlo ok|refuse                   refuse: EHLO gets 502, HELO still 250
@@ -214,6 +215,7 @@ def main():
     global options, context
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--greeting", default="ok", choices=["ok", "drop", "silent", "refuse"])
     parser.add_argument("--auth", default="login", choices=["login", "plain", "both", "none"])
     parser.add_argument("--ehlo", default="ok", choices=["ok", "refuse"])
@@ -239,7 +241,7 @@ def main():
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind((options.host, 0))
+    listener.bind((options.host, options.port))
     listener.listen(16)
     print(listener.getsockname()[1], flush=True)
     threading.Thread(target=serve, args=(listener,), daemon=True).start()

@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
@@ -67,7 +66,7 @@ private:
 
 TEST_F(ManualCheckTest, CheckComparesTheDigestWithTheBaselineByteForByte) {
     site().setSchedule("COMPARED", "NINGBO,12-18 06:00,12-19 14:00");
-    const Text digest = fetchVesselDigest("COMPARED").digest;
+    const Text digest = fetchVesselDigest(schedulePage(), "COMPARED").digest;
     Text upper = digest;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -85,14 +84,11 @@ TEST_F(ManualCheckTest, CheckComparesTheDigestWithTheBaselineByteForByte) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         writeSetting("Ship", "Data", row.baseline);
-        EXPECT_EQ(checkVessel("COMPARED"), row.outcome);
+        EXPECT_EQ(checkVessel(schedulePage(), "COMPARED"), row.outcome);
         const bool same = row.outcome == CheckOutcome::same;
         expectOneBox(takeBoxes(), same ? sameText : changedText,
                      same ? informationBox : exclamationBox);
         EXPECT_EQ(baseline(), row.baseline);
-        EXPECT_EQ(programTexts().checkPostText, "vessel=COMPARED");
-        EXPECT_EQ(programTexts().checkDigest, digest);
-        EXPECT_NE(programTexts().checkBlock.find("NINGBO"), std::string::npos);
     }
 }
 
@@ -101,36 +97,25 @@ TEST_F(ManualCheckTest, RefreshStoresTheStoredVesselsDigestAndTheCheckFollowsIt)
     site().setSchedule("STORED", "NINGBO,12-18 06:00,12-19 14:00");
     site().setSchedule("TYPED", "BUSAN,12-23 07:00,12-23 22:00");
 
-    EXPECT_EQ(refreshBaseline(RefreshCaller::mainWindow), RefreshOutcome::stored);
+    EXPECT_EQ(refreshBaseline(schedulePage()), RefreshOutcome::stored);
     EXPECT_TRUE(takeBoxes().empty());
-    EXPECT_EQ(baseline(), fetchVesselDigest("STORED").digest);
-    EXPECT_EQ(programTexts().lastVesselDigest, baseline());
-    EXPECT_NE(programTexts().lastVesselBlock.find("NINGBO"), std::string::npos);
+    EXPECT_EQ(baseline(), fetchVesselDigest(schedulePage(), "STORED").digest);
 
-    EXPECT_EQ(checkVessel("STORED"), CheckOutcome::same);
+    EXPECT_EQ(checkVessel(schedulePage(), "STORED"), CheckOutcome::same);
     expectOneBox(takeBoxes(), sameText, informationBox);
     // The refresh took the stored name, so a typed other vessel is a change.
-    EXPECT_EQ(checkVessel("TYPED"), CheckOutcome::changed);
+    EXPECT_EQ(checkVessel(schedulePage(), "TYPED"), CheckOutcome::changed);
     expectOneBox(takeBoxes(), changedText, exclamationBox);
 
     site().setSchedule("STORED", "NINGBO,12-18 06:00,12-19 20:00");
-    EXPECT_EQ(checkVessel("STORED"), CheckOutcome::changed);
+    EXPECT_EQ(checkVessel(schedulePage(), "STORED"), CheckOutcome::changed);
     expectOneBox(takeBoxes(), changedText, exclamationBox);
-    EXPECT_EQ(checkVessel("STORED"), CheckOutcome::changed);
+    EXPECT_EQ(checkVessel(schedulePage(), "STORED"), CheckOutcome::changed);
     takeBoxes();
 
-    EXPECT_EQ(refreshBaseline(RefreshCaller::patrolWindow), RefreshOutcome::stored);
-    EXPECT_EQ(checkVessel("STORED"), CheckOutcome::same);
+    EXPECT_EQ(refreshBaseline(schedulePage()), RefreshOutcome::stored);
+    EXPECT_EQ(checkVessel(schedulePage(), "STORED"), CheckOutcome::same);
     expectOneBox(takeBoxes(), sameText, informationBox);
-}
-
-TEST_F(ManualCheckTest, PatrolRefreshKeepsNothingInTheProgramTexts) {
-    writeSetting("Ship", "Name", "PATROLLED");
-    site().setSchedule("PATROLLED", "NINGBO,12-18 06:00,12-19 14:00");
-    EXPECT_EQ(refreshBaseline(RefreshCaller::patrolWindow), RefreshOutcome::stored);
-    EXPECT_EQ(baseline(), fetchVesselDigest("PATROLLED").digest);
-    EXPECT_TRUE(programTexts().lastVesselBlock.empty());
-    EXPECT_TRUE(programTexts().lastVesselDigest.empty());
 }
 
 // A settings file that refuses the write keeps the old baseline, and the
@@ -140,7 +125,7 @@ TEST_F(ManualCheckTest, RefreshThatCannotWriteTheBaselineSaysSo) {
     site().setSchedule("LOCKED", "NINGBO,12-18 06:00,12-19 14:00");
     const std::filesystem::path file = hostPath(settingsFilePath);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    EXPECT_EQ(refreshBaseline(RefreshCaller::mainWindow), RefreshOutcome::failed);
+    EXPECT_EQ(refreshBaseline(schedulePage()), RefreshOutcome::failed);
     std::filesystem::permissions(
         file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     expectOneBox(takeBoxes(), refreshFailedText, informationBox);
@@ -181,7 +166,7 @@ protected:
         ManualCheckTest::SetUp();
         writeSetting("Ship", "Name", "FAILING");
         site().setSchedule("FAILING", "NINGBO,12-18 06:00,12-19 14:00");
-        ASSERT_EQ(refreshBaseline(RefreshCaller::mainWindow), RefreshOutcome::stored);
+        ASSERT_EQ(refreshBaseline(schedulePage()), RefreshOutcome::stored);
         m_goodBaseline = baseline();
         GetParam().arrange(site());
     }
@@ -189,18 +174,18 @@ protected:
 };
 
 TEST_P(FailedFetchTest, RefreshKeepsTheBaselineAndSaysSo) {
-    EXPECT_EQ(refreshBaseline(RefreshCaller::mainWindow), GetParam().refresh);
+    EXPECT_EQ(refreshBaseline(schedulePage()), GetParam().refresh);
     EXPECT_EQ(baseline(), m_goodBaseline);
     const auto boxes = takeBoxes();
     expectOneBox(boxes, refreshFailedText, informationBox);
     EXPECT_NE(boxes.at(0).text.find(GetParam().boxHolds), std::string::npos);
-    EXPECT_EQ(refreshBaseline(RefreshCaller::patrolWindow), GetParam().refresh);
+    EXPECT_EQ(refreshBaseline(schedulePage()), GetParam().refresh);
     EXPECT_EQ(baseline(), m_goodBaseline);
     expectOneBox(takeBoxes(), refreshFailedText, informationBox);
 }
 
 TEST_P(FailedFetchTest, CheckReportsTheFailureAndNeitherChangeNorSameness) {
-    const CheckOutcome outcome = checkVessel("FAILING");
+    const CheckOutcome outcome = checkVessel(schedulePage(), "FAILING");
     if (GetParam().refresh == RefreshOutcome::refusedErrorPage) {
         // The check leaves the status aside: a block is compared as it is.
         EXPECT_EQ(outcome, CheckOutcome::changed);
@@ -208,7 +193,7 @@ TEST_P(FailedFetchTest, CheckReportsTheFailureAndNeitherChangeNorSameness) {
     } else {
         EXPECT_EQ(outcome, CheckOutcome::failed);
         expectOneBox(takeBoxes(), checkFailedText, informationBox);
-        EXPECT_TRUE(programTexts().checkDigest.empty());
+        EXPECT_TRUE(fetchVesselDigest(schedulePage(), "FAILING").digest.empty());
     }
     EXPECT_EQ(baseline(), m_goodBaseline);
 }

@@ -61,7 +61,7 @@ TEST_F(VesselDigestTest, CutsConvertsAndDigestsTheBlockOfEachPage) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         site().setPage("PAGE CASE", row.page, row.status);
-        const VesselFetch fetch = fetchVesselDigest("PAGE CASE");
+        const VesselFetch fetch = fetchVesselDigest(schedulePage(), "PAGE CASE");
         EXPECT_EQ(fetch.hasBlock, row.hasBlock);
         EXPECT_EQ(fetch.block, row.block);
         EXPECT_EQ(fetch.digest, row.digest);
@@ -72,11 +72,11 @@ TEST_F(VesselDigestTest, CutsConvertsAndDigestsTheBlockOfEachPage) {
 
 TEST_F(VesselDigestTest, InvalidUtf8InTheBlockStillGivesAStableDigest) {
     site().setPage("BROKEN UTF8", left + " \xff\xfe \xe4\xb8 A\xc3" + " " + right);
-    const VesselFetch first = fetchVesselDigest("BROKEN UTF8");
+    const VesselFetch first = fetchVesselDigest(schedulePage(), "BROKEN UTF8");
     ASSERT_TRUE(first.hasBlock) << first.failure;
     EXPECT_TRUE(isDigestText(first.digest)) << first.digest;
     EXPECT_NE(first.digest, emptyDigest);
-    EXPECT_EQ(fetchVesselDigest("BROKEN UTF8").digest, first.digest);
+    EXPECT_EQ(fetchVesselDigest(schedulePage(), "BROKEN UTF8").digest, first.digest);
 }
 
 TEST_F(VesselDigestTest, PostsTheNameAsRawCodePageBytes) {
@@ -94,7 +94,7 @@ TEST_F(VesselDigestTest, PostsTheNameAsRawCodePageBytes) {
     for (const auto& name : names) {
         SCOPED_TRACE(name.utf8);
         site().setSchedule(name.utf8, "NINGBO,12-18 06:00,12-19 14:00");
-        const VesselFetch fetch = fetchVesselDigest(name.ansi);
+        const VesselFetch fetch = fetchVesselDigest(schedulePage(), name.ansi);
         EXPECT_EQ(site().lastRequest(), std::string("vessel=") + name.ansi);
         EXPECT_TRUE(fetch.hasBlock) << fetch.failure;
         EXPECT_TRUE(isDigestText(fetch.digest)) << fetch.digest;
@@ -104,17 +104,17 @@ TEST_F(VesselDigestTest, PostsTheNameAsRawCodePageBytes) {
 
 TEST_F(VesselDigestTest, ASameScheduleGivesTheSameDigestAndAChangeADifferentOne) {
     site().setSchedule("STEADY", "NINGBO,12-18 06:00,12-19 14:00");
-    const VesselFetch before = fetchVesselDigest("STEADY");
-    EXPECT_EQ(fetchVesselDigest("STEADY").digest, before.digest);
+    const VesselFetch before = fetchVesselDigest(schedulePage(), "STEADY");
+    EXPECT_EQ(fetchVesselDigest(schedulePage(), "STEADY").digest, before.digest);
     site().setSchedule("STEADY", "NINGBO,12-18 06:00,12-19 15:00");
-    const VesselFetch after = fetchVesselDigest("STEADY");
+    const VesselFetch after = fetchVesselDigest(schedulePage(), "STEADY");
     ASSERT_TRUE(after.hasBlock);
     EXPECT_NE(after.digest, before.digest);
 }
 
 TEST_F(VesselDigestTest, AnUnknownVesselIsAFailedFetch) {
     site().remove("NOBODY");
-    const VesselFetch fetch = fetchVesselDigest("NOBODY");
+    const VesselFetch fetch = fetchVesselDigest(schedulePage(), "NOBODY");
     EXPECT_FALSE(fetch.hasBlock);
     EXPECT_EQ(fetch.status, 200);
     EXPECT_TRUE(fetch.digest.empty());
@@ -170,7 +170,7 @@ TEST_F(VesselDigestTest, ANetworkFailureIsAFailedFetchNotADigest) {
         SCOPED_TRACE(host);
         pointScheduleAt(host);
         const auto begin = std::chrono::steady_clock::now();
-        const VesselFetch fetch = fetchVesselDigest("ORIENT LARK");
+        const VesselFetch fetch = fetchVesselDigest(schedulePage(), "ORIENT LARK");
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
         EXPECT_FALSE(fetch.hasBlock);
         EXPECT_EQ(fetch.status, 0);
@@ -182,7 +182,7 @@ TEST_F(VesselDigestTest, ANetworkFailureIsAFailedFetchNotADigest) {
 
 TEST_F(VesselDigestTest, AReplyCutOffMidwayIsAFailedFetchEvenWithBothMarkers) {
     site().setPage("CUT OFF", left + " whole block" + right, 200, true);
-    const VesselFetch fetch = fetchVesselDigest("CUT OFF");
+    const VesselFetch fetch = fetchVesselDigest(schedulePage(), "CUT OFF");
     EXPECT_FALSE(fetch.hasBlock);
     EXPECT_TRUE(fetch.digest.empty());
     EXPECT_FALSE(fetch.failure.empty());
@@ -192,7 +192,7 @@ TEST_F(VesselDigestTest, ALargePageIsCutLikeAnyOther) {
     std::string page(std::size_t{50} << 20, 'x');  // 50 MiB in front of the block
     page += left + " one" + right;
     site().setPage("LARGE PAGE", page);
-    const VesselFetch fetch = fetchVesselDigest("LARGE PAGE");
+    const VesselFetch fetch = fetchVesselDigest(schedulePage(), "LARGE PAGE");
     ASSERT_TRUE(fetch.hasBlock) << fetch.failure;
     EXPECT_EQ(fetch.digest, "8ff9ce8835354e3d49a84a608346f665");
 }

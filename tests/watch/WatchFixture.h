@@ -6,21 +6,21 @@
 #include <optional>
 #include <string>
 
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "platform/Bytes.h"
+#include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/watch/ScheduleSite.h"
 
 namespace navoket::test {
 
 // One stand-in for the whole program, a fresh drive C: per test with the
-// first-run settings and Endpoints/schedule pointing at the stand-in.
+// first-run settings, and the schedule page on the stand-in.
 class WatchFixture : public ::testing::Test {
 public:
     static void pointScheduleAt(const std::string& host) {
-        writeSetting("Endpoints", "schedule", host);
-        setFixedProgramTexts();
+        s_schedulePage = "http://" + host + "/guestbook/cbxx.php";
     }
+    static const Text& schedulePage() { return s_schedulePage; }
 
 protected:
     static void SetUpTestSuite() {
@@ -36,15 +36,13 @@ protected:
         pointScheduleAt(s_site->host());
     }
 
-    void TearDown() override {
-        programTexts() = ProgramTexts();
-        m_drive.reset();
-    }
+    void TearDown() override { m_drive.reset(); }
 
     static ScheduleSite& site() { return *s_site; }
 
 private:
     static inline std::unique_ptr<ScheduleSite> s_site;
+    static inline Text s_schedulePage;
     std::optional<TempFolder> m_drive;
 };
 

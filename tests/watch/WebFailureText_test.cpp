@@ -45,7 +45,7 @@ class VesselFailureWordsTest : public test::WatchFixture {};
 // The fetch names the site and then, in brackets, what failed.
 TEST_F(VesselFailureWordsTest, AFailedFetchSaysWhatFailed) {
     pointScheduleAt("127.0.0.1:1");
-    EXPECT_EQ(fetchVesselDigest("ORIENT LARK").failure,
+    EXPECT_EQ(fetchVesselDigest(schedulePage(), "ORIENT LARK").failure,
               ansiText("无法连接船期网站（连接被拒绝或主机不可达）"));
 }
 

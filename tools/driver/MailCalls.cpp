@@ -6,6 +6,8 @@
 #include "mail/MailOptions.h"
 #include "mail/VerificationMail.h"
 #include "platform/MailSender.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "tools/driver/CallTable.h"
 #include "tools/driver/RecordedBoxes.h"
 
@@ -56,7 +58,12 @@ const CallRegistrar mailCalls{
                               args.text("recipient"), args.integer32("port", 25), *security);
          reply.output(args, "boxes", recordedBoxesSince(mark));
      }},
-    {"sendChangeNotice", {rootArg()}, [](const CallArgs&, CallReply&) { sendChangeNotice(); }},
+    // The stored vessel name and mail settings of this root.
+    {"sendChangeNotice",
+     {rootArg()},
+     [](const CallArgs&, CallReply&) {
+         sendChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
+     }},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 
 #include "platform/DriveC.h"
@@ -126,7 +127,23 @@ void writeReplyLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-RequestDispatcher::RequestDispatcher(WindowHooks hooks) : m_hooks(std::move(hooks)) {}
+namespace {
+
+RequestDispatcher* theDispatcher = nullptr;
+
+}  // namespace
+
+RequestDispatcher::RequestDispatcher(WindowHooks hooks) : m_hooks(std::move(hooks)) {
+    theDispatcher = this;
+}
+
+RequestDispatcher::~RequestDispatcher() {
+    theDispatcher = nullptr;
+}
+
+RequestDispatcher& RequestDispatcher::current() {
+    return *theDispatcher;
+}
 
 void RequestDispatcher::enqueue(std::string line) {
     m_queue.push_back(std::move(line));
@@ -148,7 +165,44 @@ void RequestDispatcher::schedulePump() {
 }
 
 bool RequestDispatcher::innermostIsWaitingInModal() const {
-    return m_hooks.modalDepth() > m_runningStartDepths.back();
+    return m_hooks.modalDepth() > m_running.back().modalDepth;
+}
+
+// Work that no request waits for holds the requests back, as the handler that
+// started it would have when it waited on the window thread.
+bool RequestDispatcher::mayRun() const {
+    if (m_running.empty()) {
+        return m_hooks.workOut() == 0;
+    }
+    const Running& innermost = m_running.back();
+    return innermost.waitsForWork ||
+           (innermostIsWaitingInModal() && m_hooks.workOut() <= innermost.workOut);
+}
+
+void RequestDispatcher::waitUntil(const std::function<bool()>& done, bool letRequestsIn) {
+    if (done()) {
+        return;
+    }
+    const bool lets = letRequestsIn && !m_running.empty() && !m_running.back().waitsForWork;
+    if (lets) {
+        m_running.back().waitsForWork = true;
+    }
+    QEventLoop loop;
+    m_waits.push_back({&loop, done});
+    schedulePump();
+    loop.exec();
+    m_waits.pop_back();
+    if (lets) {
+        m_running.back().waitsForWork = false;
+    }
+}
+
+void RequestDispatcher::endWaitsThatAreDone() {
+    for (const Wait& wait : m_waits) {
+        if (wait.done()) {
+            wait.loop->quit();
+        }
+    }
 }
 
 // One request per pump: a window closed by the request just run ends its
@@ -156,8 +210,8 @@ bool RequestDispatcher::innermostIsWaitingInModal() const {
 // before anything else runs.
 void RequestDispatcher::pump() {
     m_pumpScheduled = false;
-    const bool mayRun = m_runningStartDepths.empty() || innermostIsWaitingInModal();
-    if (!mayRun) {
+    endWaitsThatAreDone();
+    if (!mayRun()) {
         return;
     }
     if (!m_queue.empty()) {
@@ -170,14 +224,17 @@ void RequestDispatcher::pump() {
     if (!m_inputEnded) {
         return;
     }
-    if (m_runningStartDepths.empty()) {
+    if (m_running.empty()) {
         QCoreApplication::exit(0);
         return;
     }
     // No request can come to close the window a handler waits in: close it,
-    // so that the handler ends and its reply is written.
-    m_hooks.closeInnermostModal();
-    schedulePump();
+    // so that the handler ends and its reply is written. Work that a handler
+    // waits for ends by itself, within its bounds, and pumps again then.
+    if (!m_running.back().waitsForWork && innermostIsWaitingInModal()) {
+        m_hooks.closeInnermostModal();
+        schedulePump();
+    }
 }
 
 void RequestDispatcher::run(const std::string& line) {
@@ -240,9 +297,9 @@ std::string RequestDispatcher::answerCall(const Json& id, Json& request) {
         setDriveRoot(root);
     }
     CallReply reply;
-    m_runningStartDepths.push_back(m_hooks.modalDepth());
+    m_running.push_back({m_hooks.modalDepth(), m_hooks.workOut(), false});
     definition->handler(CallArgs(std::move(args)), reply);
-    m_runningStartDepths.pop_back();
+    m_running.pop_back();
     if (reply.error) {
         return errorReply(id, *reply.error);
     }

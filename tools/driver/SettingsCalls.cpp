@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "app/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "settings/Settings.h"
 #include "tools/driver/CallTable.h"
 
 namespace navoket::driver {

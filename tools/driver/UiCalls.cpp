@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <memory>
 
-#include <QEventLoop>
 #include <QTimer>
 
 #include "app/MainWindow.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/WindowWork.h"
 #include "tools/driver/CallTable.h"
 #include "tools/driver/RecordedBoxes.h"
+#include "tools/driver/RequestDispatcher.h"
 #include "tools/driver/UiSession.h"
 
 namespace navoket::driver {
@@ -175,13 +176,18 @@ void setEditText(const CallArgs& args, CallReply& reply) {
 }
 
 // False when the button cannot be clicked (hidden, disabled, or its window
-// under a modal one); otherwise true once the click handler has returned.
+// under a modal one); otherwise true once the click handler has returned and
+// the work it started off the window thread has ended. Requests that come
+// meanwhile are answered inside that wait.
 void clickButton(const CallArgs& args, CallReply& reply) {
     Form* form = windowArg(args, reply);
     if (form == nullptr || !controlArg(*form, args, reply)) {
         return;
     }
+    const int workBefore = windowWorkOut();
     reply.result = form->click(args.text("control"));
+    RequestDispatcher::current().waitUntil([workBefore] { return windowWorkOut() <= workBefore; },
+                                           true);
 }
 
 // False, and the window stays, when a modal window above it takes the input.
@@ -198,10 +204,17 @@ void closeWindow(const CallArgs& args, CallReply& reply) {
     reply.result = true;
 }
 
+// Work that a timer started meanwhile (a patrol tick) ends before the reply,
+// as its handler did when it waited on the window thread.
 void waitMilliseconds(const CallArgs& args, CallReply& reply) {
-    QEventLoop loop;
-    QTimer::singleShot(std::max(args.integer32("ms"), 0), &loop, &QEventLoop::quit);
-    loop.exec();
+    const int workBefore = windowWorkOut();
+    bool elapsed = false;
+    QTimer::singleShot(std::max(args.integer32("ms"), 0), [&elapsed] {
+        elapsed = true;
+        RequestDispatcher::current().schedulePump();
+    });
+    RequestDispatcher::current().waitUntil(
+        [&elapsed, workBefore] { return elapsed && windowWorkOut() <= workBefore; }, false);
     reply.result = true;
 }
 

@@ -1,6 +1,6 @@
 // Calls on the vessel watch.
 
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 #include "tools/driver/CallTable.h"
 #include "watch/VesselDigest.h"
 
@@ -15,7 +15,7 @@ const CallRegistrar watchCalls{
      [](const CallArgs& args, CallReply& reply) {
          // dataPageUrl follows the schedule endpoint of this root.
          setFixedProgramTexts();
-         const VesselFetch fetch = fetchVesselDigest(args.text("name"));
+         const VesselFetch fetch = fetchVesselDigest(programTexts().dataPageUrl, args.text("name"));
          reply.result = fetch.digest;
          reply.out["block"] = fetch.block;
      }},

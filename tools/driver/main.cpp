@@ -9,6 +9,7 @@
 #include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/WindowRuntime.h"
+#include "platform/ui/WindowWork.h"
 #include "tools/driver/LineReader.h"
 #include "tools/driver/RecordedBoxes.h"
 #include "tools/driver/RequestDispatcher.h"
@@ -29,14 +30,16 @@ int main(int argc, char** argv) {
     });
 
     navoket::driver::RequestDispatcher dispatcher(
-        {navoket::modalDepth, [] { navoket::closeInnermostModalForm(); }});
+        {navoket::modalDepth, [] { navoket::closeInnermostModalForm(); }, navoket::windowWorkOut});
     navoket::setOpenFormsObserver([&dispatcher] { dispatcher.schedulePump(); });
+    navoket::setWindowWorkObserver([&dispatcher] { dispatcher.schedulePump(); });
     navoket::driver::LineReader reader(
         &application, [&dispatcher](std::string line) { dispatcher.enqueue(std::move(line)); },
         [&dispatcher] { dispatcher.endOfInput(); });
 
     const int code = QApplication::exec();
     navoket::setOpenFormsObserver({});
+    navoket::setWindowWorkObserver({});
     navoket::driver::endUiSession();
     return code;
 }

@@ -27,8 +27,8 @@ ChangesWindow::ChangesWindow(const Text& beforeBlock, const Text& afterBlock)
     : m_form(changesWindowDesign()) {
     const auto changes = diffBlocks(beforeBlock, afterBlock);
     // The digests differ while the readable rows agree: only markup changed.
-    m_form.setControlText(
-        "diff", changes.empty() ? ansiText("两份船期的可读内容相同。") : rowChangesText(changes));
+    m_form.textPane("diff").setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
+                                                    : rowChangesText(changes));
 }
 
 void openChangesWindow(const Text& beforeBlock, const Text& afterBlock) {

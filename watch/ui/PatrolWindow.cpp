@@ -1,14 +1,17 @@
 #include "watch/ui/PatrolWindow.h"
 
-#include "app/settings/Settings.h"
-#include "mail/ChangeNotice.h"
-#include "mail/MailSettings.h"
+#include <optional>
+#include <utility>
+
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TextToInteger.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
+#include "watch/PatrolTick.h"
 #include "watch/VesselDigest.h"
 #include "watch/ui/ChangesWindow.h"
 
@@ -58,47 +61,71 @@ const Text& title() {
 
 }  // namespace
 
-PatrolWindow::PatrolWindow() : m_form(patrolWindowDesign()) {
+PatrolWindow::PatrolWindow(Text schedulePageUrl)
+    : m_form(patrolWindowDesign()),
+      m_periodBox(m_form.editBox("编辑框1")),
+      m_recipientBox(m_form.editBox("编辑框2")),
+      m_vesselBox(m_form.editBox("编辑框3")),
+      m_testMailButton(m_form.button("按钮1")),
+      m_stopButton(m_form.button("stop")),
+      m_startButton(m_form.button("按钮2")),
+      m_refreshButton(m_form.button("按钮3")),
+      m_changesButton(m_form.button("diff")),
+      m_status(m_form.label("标签5")),
+      m_timer(m_form.timer("时钟1")),
+      m_schedulePageUrl(std::move(schedulePageUrl)) {
     m_form.onCreated([this] { created(); });
-    m_form.onClicked(ansiText("按钮2"), [this] { start(); });
-    m_form.onClicked("stop", [this] { stop(); });
-    m_form.onClicked(ansiText("按钮1"), [this] { sendTestMail(); });
-    m_form.onClicked(ansiText("按钮3"), [] { refreshBaseline(RefreshCaller::patrolWindow); });
-    m_form.onTimer(ansiText("时钟1"), [this] { patrolTick(); });
-    m_form.onClicked("diff", [this] { openChangesWindow(m_changeBefore, m_changeAfter); });
-    m_form.setControlVisible("diff", false);
+    m_startButton.onClicked([this] { start(); });
+    m_stopButton.onClicked([this] { stop(); });
+    m_testMailButton.onClicked([this] { sendTestMail(); });
+    m_refreshButton.onClicked([this] { refresh(); });
+    m_timer.onTick([this] { patrolTick(); });
+    m_changesButton.onClicked([this] { openChangesWindow(m_changeBefore, m_changeAfter); });
+    m_changesButton.setVisible(false);
+    // "stop" ends a tick that still waits.
+    m_work.keepUsable(m_stopButton);
 }
 
 void PatrolWindow::offerChanges(const Text& beforeBlock, const Text& afterBlock) {
     m_changeBefore = beforeBlock;
     m_changeAfter = afterBlock;
-    m_form.setControlVisible("diff", true);
+    m_changesButton.setVisible(true);
     m_form.setHeight(heightWithChanges);
 }
 
 // The recipient box only shows where notices go; nothing reads it back.
 void PatrolWindow::created() {
-    m_form.setControlText(ansiText("编辑框2"), readSetting("Email", "receive"));
-    m_form.setControlEnabled("stop", false);
-    m_form.setControlText(ansiText("编辑框3"), readSetting("Ship", "Name"));
+    m_recipientBox.setText(readSetting(SettingKey::mailRecipient));
+    m_stopButton.setEnabled(false);
+    m_vesselBox.setText(readSetting(SettingKey::vesselName));
 }
 
 void PatrolWindow::showRunning(bool running) {
-    m_form.setControlEnabled("stop", running);
-    m_form.setControlEnabled(ansiText("按钮2"), !running);
+    m_stopButton.setEnabled(running);
+    m_startButton.setEnabled(!running);
 }
 
 void PatrolWindow::setStatus(const Text& text, unsigned colour) {
-    const Text status = ansiText("标签5");
-    m_form.setControlCaption(status, text);
-    m_form.setControlColour(status, colour);
+    m_status.setCaption(text);
+    m_status.setColour(colour);
+}
+
+// The status label says what the window waits for; a refresh or a test mail
+// gives the patrol's own status back when it ends.
+void PatrolWindow::showWaiting(const Text& text) {
+    m_statusBeforeWait = {m_status.caption(), m_status.colour()};
+    m_status.setCaption(text);
+}
+
+void PatrolWindow::restoreStatus() {
+    setStatus(m_statusBeforeWait.first, m_statusBeforeWait.second);
 }
 
 // The first check runs one full period after the start. A period that is
 // not a positive number would start no timer; rather than show a running
 // patrol that never ticks, the window says so and stays as it was.
 void PatrolWindow::start() {
-    const Text periodText = m_form.controlText(ansiText("编辑框1"));
+    const Text periodText = m_periodBox.text();
     const int period = textToInteger(periodText);
     if (period <= 0) {
         // Like every box of this window: information icon, task-modal.
@@ -106,55 +133,104 @@ void PatrolWindow::start() {
                        messageBoxOk | messageBoxIconInformation);
         return;
     }
-    const Text status = ansiText("标签5");
-    m_form.setControlCaption(
-        status, ansiText("最新的检测任务将会在 ") + periodText + ansiText(" ms 后开始。"));
-    m_form.setTimerPeriod(ansiText("时钟1"), period);
+    m_status.setCaption(ansiText("最新的检测任务将会在 ") + periodText + ansiText(" ms 后开始。"));
+    m_timer.setPeriod(period);
     showRunning(true);
     showMessageBox(ansiText("创建自动巡查成功"), title(), messageBoxOk | messageBoxIconInformation);
 }
 
+// A tick that still waits ends with the patrol.
 void PatrolWindow::stop() {
-    m_form.setTimerPeriod(ansiText("时钟1"), 0);
+    m_work.cancel();
+    m_timer.setPeriod(0);
     showRunning(false);
     setStatus(ansiText("停止自动巡查成功。"), stoppedColour);
 }
 
-// The stored settings, port and security included.
+// The verification mail with the stored settings, read at the click: the
+// connection and the mail wait off the window thread, the first box shows
+// between them.
 void PatrolWindow::sendTestMail() {
-    sendVerificationMail(readStoredMailSettings());
+    const StoredMailSettings mail = readStoredMailSettings();
+    const std::optional<VerificationAccount> account = verificationAccount(mail);
+    if (!account) {
+        return;
+    }
+    showWaiting(ansiText("正在测试邮箱……"));
+    m_work.run([account = *account] { return connectForVerification(account); },
+               [this, mail](bool connected) {
+                   restoreStatus();
+                   tellVerificationStatus(connected);
+                   showWaiting(ansiText("正在测试邮箱……"));
+                   m_work.run([mail] { sendVerificationMessage(mail.recipients, mail.user); },
+                              [this] {
+                                  restoreStatus();
+                                  tellVerificationSent();
+                              });
+               });
 }
 
+// "刷新存储缓存": the stored vessel name, fetched and made the baseline.
+void PatrolWindow::refresh() {
+    showWaiting(ansiText("正在刷新存储缓存……"));
+    m_work.run(
+        [url = m_schedulePageUrl, name = readSetting(SettingKey::vesselName)] {
+            return fetchVesselDigest(url, name);
+        },
+        [this](const VesselFetch& fetch) {
+            restoreStatus();
+            storeRefreshedBaseline(fetch);
+        });
+}
+
+// A tick that comes while earlier work is still out is skipped: no two
+// checks overlap, and the next tick comes one period later.
 void PatrolWindow::patrolTick() {
-    const VesselFetch fetch = fetchVesselDigest(m_form.controlText(ansiText("编辑框3")));
-    // A failed fetch, or an error page that happens to carry the markers, says
-    // nothing about the schedule: it is noted, no notice goes out and the
-    // patrol keeps running, so a passing outage neither mails nor stops it.
-    if (!fetch.hasBlock || fetch.fromErrorPage()) {
-        const Text why = fetch.hasBlock ? errorPageReason(fetch.status) : fetch.failure;
-        setStatus(ansiText("在 ") + currentTimeText() + ansiText(" 的检测失败：") + why +
-                      ansiText("。巡查继续。"),
-                  failedColour);
+    if (m_work.busy()) {
         return;
     }
-    if (fetch.digest == readSetting("Ship", "Data")) {
-        setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
-                  unchangedColour);
-        return;
-    }
+    m_status.setCaption(ansiText("正在检测……"));
+    m_work.run(
+        [this, url = m_schedulePageUrl, name = m_vesselBox.text()](const WindowWork::Post& post) {
+            return runPatrolTick(url, name, [this, &post](const PatrolTickOutcome& found) {
+                if (found.finding == PatrolFinding::changed) {
+                    post([this] { showChangeFound(); });
+                }
+            });
+        },
+        [this](const PatrolTickOutcome& outcome) { showTickOutcome(outcome); });
+}
+
+// Before the notice goes out, as the time of the change.
+void PatrolWindow::showChangeFound() {
     setStatus(ansiText("最新的变动在 ") + currentTimeText() + ansiText(" 被发现。"), changeColour);
-    sendChangeNotice();
-    // Stopped before the box, so no second tick runs while it is open; the
-    // time is taken anew after the mail.
-    m_form.setTimerPeriod(ansiText("时钟1"), 0);
+}
+
+void PatrolWindow::showTickOutcome(const PatrolTickOutcome& outcome) {
+    switch (outcome.finding) {
+        case PatrolFinding::failed:
+            setStatus(ansiText("在 ") + currentTimeText() + ansiText(" 的检测失败：") +
+                          outcome.failure + ansiText("。巡查继续。"),
+                      failedColour);
+            return;
+        case PatrolFinding::same:
+            setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
+                      unchangedColour);
+            return;
+        case PatrolFinding::changed:
+            break;
+    }
+    // Stopped before the box, so no tick runs while it is open; the time is
+    // taken anew after the mail.
+    m_timer.setPeriod(0);
     showRunning(false);
     showMessageBox(
         ansiText("由于在 ") + currentTimeText() + ansiText(" 发现新变动。因此任务自动停止了。"),
         title(), messageBoxOk | messageBoxIconInformation);
 }
 
-void openPatrolWindow() {
-    PatrolWindow window;
+void openPatrolWindow(const Text& schedulePageUrl) {
+    PatrolWindow window(schedulePageUrl);
     window.loadModal();
 }
 

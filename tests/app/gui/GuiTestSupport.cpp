@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
+#include "settings/Settings.h"
 #include "text/CodePageText.h"
 
 namespace navoket::test {

@@ -66,7 +66,7 @@ void ChangesWindowTest::sameReadableRowsAreSaidSo() {
 void ChangesWindowTest::patrolButtonWaitsForAChangeThenOpensTheChanges() {
     GuiFixture fixture;
     fixture.prepareEarlierRun("LARK");
-    PatrolWindow patrol;
+    PatrolWindow patrol("http://127.0.0.1:1/guestbook/cbxx.php");
     Form& form = patrol.form();
     form.open();
     QCOMPARE(form.height(), 249);

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void closingStopsTimersAndUnlists();
     void escapeDoesNotClose();
     void browserAddressReachesItsHandler();
+    void handlesResolveOnlyNamesOfTheirKind();
 };
 
 void FormTest::coloursRoundTrip_data() {
@@ -91,7 +94,7 @@ void FormTest::labelsShowPlainText() {
 void FormTest::timerPeriodRules() {
     Form form(testDesign());
     int ticks = 0;
-    form.onTimer(cp("时钟1"), [&] { ++ticks; });
+    form.timer("时钟1").onTick([&] { ++ticks; });
     form.open();
     QTimer* timer = timerOf(form);
     QVERIFY(timer != nullptr);
@@ -123,7 +126,7 @@ void FormTest::timerPeriodRules() {
 void FormTest::clickNeedsAVisibleEnabledButton() {
     Form form(testDesign());
     int clicks = 0;
-    form.onClicked(cp("按钮1"), [&] { ++clicks; });
+    form.button("按钮1").onClicked([&] { ++clicks; });
     form.open();
     QVERIFY(form.click(cp("按钮1")));
     form.setControlEnabled(cp("按钮1"), false);
@@ -167,10 +170,26 @@ void FormTest::escapeDoesNotClose() {
 void FormTest::browserAddressReachesItsHandler() {
     Form form(testDesign());
     Text navigated;
-    form.onNavigate("d", [&](const Text& address) { navigated = address; });
+    form.browser("d").onNavigate([&](const Text& address) { navigated = address; });
     form.setBrowserAddress("d", "https://127.0.0.1/navoket/navoket.exe");
     QCOMPARE(navigated, Text("https://127.0.0.1/navoket/navoket.exe"));
     QCOMPARE(form.browserAddress("d"), navigated);
+}
+
+// A window resolves its controls when it is built: a name its form lacks, or
+// a control of another kind, is a fault that shows at once.
+void FormTest::handlesResolveOnlyNamesOfTheirKind() {
+    Form form(testDesign());
+    navoket::Label label = form.label("标签1");
+    navoket::EditBox box = form.editBox("编辑框1");
+    label.setCaption(cp("新"));
+    QCOMPARE(form.controlCaption(cp("标签1")), cp("新"));
+    QCOMPARE(box.text(), cp("初始"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, form.button("没有"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, form.button("标签1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, form.label("编辑框1"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, form.timer("d"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, form.editBox(""));
 }
 
 QTEST_MAIN(FormTest)

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
-#include "app/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/DriveC.h"
 #include "platform/Files.h"
@@ -12,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
+#include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
 
 using navoket::Form;

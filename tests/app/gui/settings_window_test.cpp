@@ -1,18 +1,21 @@
 #include <filesystem>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/SettingsWindow.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/MailSender.h"
 #include "platform/ui/UiText.h"
+#include "platform/ui/WindowWork.h"
+#include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
 #include "tests/mail/MailAccount.h"
 #include "tests/mail/SmtpPeers.h"
+#include "tests/support/PeerProcess.h"
 
 using navoket::SettingsWindow;
 using navoket::Text;
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void boxesStartEmptyAfterSaving();
     void closingSavesNothing();
     void testConnectionReportsAndCloses();
+    void closingEndsATestThatWaitsOnAStalledServer();
     void testConnectionUsesPortAndSecurity_data();
     void testConnectionUsesPortAndSecurity();
     void testConnectionWithABadPortSaysSoAndStaysOpen();
@@ -265,6 +269,49 @@ void SettingsWindowTest::testConnectionReportsAndCloses() {
     QCOMPARE(shown(fixture.boxes()[1].text),
              QString::fromUtf8("如果信息状态正确，那么一封标题为 <Navoket 验证> "
                                "的邮件将会发送至您的邮箱。"));
+    QCOMPARE(fixture.settingsFileContent(), before);
+}
+
+// A mail server that stalls after the greeting: the test waits off the window
+// thread, the window shows it is busy and takes no other click, and closing it
+// ends the wait at once; no box is shown and nothing is saved.
+void SettingsWindowTest::closingEndsATestThatWaitsOnAStalledServer() {
+    GuiFixture fixture;
+    fixture.prepareEarlierRun("Vessel");
+    const Text before = fixture.settingsFileContent();
+    navoket::test::PeerProcess stalling(navoket::test::PeerProcess::pythonScript(
+        "smtp_peer.py", {"--host", "127.0.25.51", "--port", "25", "--silent-after", "EHLO"}));
+    QVERIFY(stalling.ready());
+    SettingsWindow window;
+    qint64 clickTook = -1;
+    qint64 closeTook = -1;
+    bool busyWhileWaiting = false;
+    QTimer::singleShot(0, [&] {
+        navoket::Form& form = window.form();
+        QVERIFY(form.typeText("smt", "127.0.25.51"));
+        QVERIFY(form.typeText(cp("账号"), "navoket@example.test"));
+        QVERIFY(form.typeText(cp("密码"), "secret"));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(form.click(cp("按钮2")));
+        clickTook = timer.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !stalling.writeLine(R"({"cmd":"log"})") ||
+                stalling.readLine().value_or("").find("EHLO") != std::string::npos,
+            10000);
+        busyWhileWaiting = navoket::windowWorkOut() == 1 && !form.click(cp("按钮1")) &&
+                           !form.click(cp("按钮2")) && form.typeText("rec", "you@example.test");
+        timer.restart();
+        form.close();
+        closeTook = timer.elapsed();
+    });
+    window.loadModal();
+    QVERIFY(clickTook >= 0 && clickTook < 500);
+    QVERIFY(busyWhileWaiting);
+    QVERIFY(closeTook >= 0 && closeTook < 1000);
+    QCOMPARE(navoket::windowWorkOut(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.boxes().empty());
     QCOMPARE(fixture.settingsFileContent(), before);
 }
 

@@ -5,18 +5,20 @@
 #include <memory>
 #include <string>
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/MainWindow.h"
+#include "app/ProgramTexts.h"
 #include "app/UpdateWindow.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/TestTrust.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/WindowWork.h"
+#include "settings/Settings.h"
 #include "tests/app/gui/GuiTestSupport.h"
 #include "tests/support/RecordingHttpServer.h"
 
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void failedDownloadLeavesNoFile_data();
     void failedDownloadLeavesNoFile();
     void secondClickAndClosingDuringDownload();
+    void closingEndsAVersionReadThatWaits();
 
 private:
     // Opens the window against the test server after scripting its replies.
@@ -133,6 +136,8 @@ std::unique_ptr<UpdateWindow> UpdateWindowTest::openWith(const std::vector<json>
     m_server->script(replies);
     auto window = std::make_unique<UpdateWindow>(shortFetch);
     window->form().open();
+    // The creation handler's reads end off the window thread.
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(navoket::windowWorkOut(), 0, 20000); }();
     return window;
 }
 
@@ -285,6 +290,7 @@ void UpdateWindowTest::checkButtonOpensTheWindowModally() {
         mainTookClick = window.form().click(cp("按钮1"));
         Form* update = navoket::findOpenForm("update");
         QVERIFY(update != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(navoket::windowWorkOut(), 0, 20000);
         verdict = shown(update->controlCaption(cp("标签1")));
         QVERIFY(update->click(cp("a")));
     });
@@ -409,6 +415,31 @@ void UpdateWindowTest::secondClickAndClosingDuringDownload() {
     QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
     QCOMPARE(downloadedNames(), QStringList{});
     QCOMPARE(requestsFor(*m_server, "/navoket/navoket.exe"), 1);
+}
+
+// A download server that never answers: the window is there at once with its
+// design texts, "更新" cannot be clicked while the version is read, and
+// closing the window ends the read at once.
+void UpdateWindowTest::closingEndsAVersionReadThatWaits() {
+    m_server->script({{{"silent", true}}});
+    UpdateWindow window;
+    QElapsedTimer opening;
+    opening.start();
+    window.form().open();
+    QVERIFY(opening.elapsed() < 500);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsFor(*m_server, "/navoket/v.txt"), 1, 10000);
+    QCOMPARE(caption(window, "标签1"), QString::fromUtf8("无法查找最新版本"));
+    QVERIFY(!window.form().controlEnabled(cp("b")));
+    QVERIFY(!window.form().click(cp("b")));
+    QVERIFY(window.form().controlEnabled(cp("a")));
+    QCOMPARE(navoket::windowWorkOut(), 1);
+    QElapsedTimer closing;
+    closing.start();
+    window.form().close();
+    QVERIFY(closing.elapsed() < 1000);
+    QCOMPARE(navoket::windowWorkOut(), 0);
+    QCOMPARE(requestsFor(*m_server, "/navoket/v.txt"), 1);
+    QVERIFY(m_fixture->boxes().empty());
 }
 
 QTEST_MAIN(UpdateWindowTest)

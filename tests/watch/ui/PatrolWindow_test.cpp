@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/MailSender.h"
+#include "platform/ui/WindowWork.h"
+#include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/SmtpPeers.h"
+#include "tests/support/RecordingHttpServer.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
@@ -61,8 +64,19 @@ protected:
         writeSetting("Email", "account", account);
         writeSetting("Email", "password", password);
         writeSetting("Email", "receive", recipient);
-        m_window = std::make_unique<PatrolWindow>();
+        openWindow(schedulePage());
+    }
+
+    // A new patrol window (the earlier one closed) asking the page at pageUrl.
+    void openWindow(const Text& pageUrl) {
+        m_window.reset();
+        m_window = std::make_unique<PatrolWindow>(pageUrl);
         m_window->form().open();
+    }
+    // Starts the patrol with a period that leaves every tick to the test.
+    void startWithoutTicks() {
+        setPeriod("60000");
+        ASSERT_TRUE(click("按钮2"));
     }
 
     void TearDown() override {
@@ -87,7 +101,16 @@ protected:
     Text text(const char* control) { return form().controlText(ansiText(control)); }
     unsigned statusColour() { return form().controlColour(ansiText("标签5")); }
     int period() { return form().timerPeriod(ansiText("时钟1")); }
-    bool click(const char* control) { return form().click(ansiText(control)); }
+    // A click, and the wait for any work it started off the window thread.
+    bool click(const char* control) { return form().click(ansiText(control)) && waitForWork(); }
+    // One tick, to its end.
+    void tick() {
+        m_window->patrolTick();
+        EXPECT_TRUE(waitForWork());
+    }
+    static bool waitForWork() {
+        return waitFor([] { return windowWorkOut() == 0; }, 20000);
+    }
     void setPeriod(const Text& period) { form().typeText(ansiText("编辑框1"), period); }
     const std::vector<ShownBox>& boxes() { return m_boxes->boxes(); }
 
@@ -205,7 +228,7 @@ TEST_F(PatrolWindowTest, APeriodThatIsNoPositiveNumberStartsNothing) {
 
 TEST_F(PatrolWindowTest, AnUnchangedScheduleKeepsThePatrolRunning) {
     ASSERT_TRUE(click("按钮3"));  // "刷新存储缓存": the baseline now matches
-    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(vessel).digest);
+    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(schedulePage(), vessel).digest);
     EXPECT_TRUE(boxes().empty());
 
     setPeriod("200");
@@ -229,7 +252,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
     site().setSchedule("OTHER", "BUSAN,12-23 07:00,12-23 22:00");
     form().typeText(ansiText("编辑框3"), "OTHER");
     form().typeText(ansiText("编辑框2"), "elsewhere@example.test");
-    writeSetting("Ship", "Data", fetchVesselDigest(vessel).digest);
+    writeSetting("Ship", "Data", fetchVesselDigest(schedulePage(), vessel).digest);
 
     setPeriod("200");
     ASSERT_TRUE(click("按钮2"));
@@ -245,7 +268,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
     EXPECT_EQ(sent[0]["subject"], changeSubjectUtf8);
     EXPECT_EQ(sent[0]["rcpt_tos"], nlohmann::json::array({recipient}));
     // The tick never writes the baseline.
-    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(vessel).digest);
+    EXPECT_EQ(readSetting("Ship", "Data"), fetchVesselDigest(schedulePage(), vessel).digest);
 
     // Starting again without a refresh finds the same change and mails again;
     // start leaves the colour alone.
@@ -258,7 +281,7 @@ TEST_F(PatrolWindowTest, AChangeMailsOnceStopsAndSaysSo) {
 
 TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
     ASSERT_TRUE(startMailServer("127.0.25.32"));
-    writeSetting("Ship", "Data", fetchVesselDigest(vessel).digest);
+    writeSetting("Ship", "Data", fetchVesselDigest(schedulePage(), vessel).digest);
     struct Row {
         const char* name;
         std::function<void()> breakIt;
@@ -270,29 +293,100 @@ TEST_F(PatrolWindowTest, AFailedFetchIsNotedAndThePatrolGoesOn) {
              site().setPage(vesselUtf8, "<div style=\"width:1200px;margin:0 auto\">down<br> <br>",
                             503);
          }},
-        {"site unreachable", [] { pointScheduleAt("127.0.25.98:9"); }},
+        {"site unreachable",
+         [&] {
+             openWindow("http://127.0.25.98:9/guestbook/cbxx.php");
+             startWithoutTicks();
+         }},
     };
-    setPeriod("60000");
-    ASSERT_TRUE(click("按钮2"));
+    startWithoutTicks();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.breakIt();
-        m_window->patrolTick();
+        const std::size_t shown = boxes().size();
+        tick();
         const Text status = caption("标签5");
         EXPECT_EQ(status.rfind(ansiText("在 ") + timeText + ansiText(" 的检测失败："), 0), 0u)
             << ansiToUtf8(status);
         EXPECT_EQ(statusColour(), orange);
         expectRunning(60000);
-        EXPECT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes().size(), shown);
         EXPECT_TRUE(mails().empty());
     }
     // Once the site answers again a real change still mails once and stops.
-    pointScheduleAt(site().host());
+    openWindow(schedulePage());
+    startWithoutTicks();
     site().setSchedule(vesselUtf8, "NINGBO,12-18 06:00,12-19 20:00");
-    m_window->patrolTick();
+    tick();
     EXPECT_EQ(statusColour(), red);
     expectIdle();
     EXPECT_EQ(mails().size(), 1u);
+}
+
+// A tick that waits on a silent site: the window says it checks, takes no
+// other operation, skips the ticks that come due meanwhile, and "stop" ends
+// the wait at once.
+TEST_F(PatrolWindowTest, ATickOnASilentSiteIsAloneAndStopEndsIt) {
+    test::RecordingHttpServer silent;
+    ASSERT_TRUE(silent.ready());
+    ASSERT_TRUE(silent.script({{{"silent", true}}}));
+    openWindow(silent.url("/guestbook/cbxx.php"));
+    setPeriod("100");
+    ASSERT_TRUE(click("按钮2"));
+    ASSERT_TRUE(waitFor([&] { return silent.requests().size() == 1; }));
+    EXPECT_EQ(caption("标签5"), ansiText("正在检测……"));
+    EXPECT_EQ(windowWorkOut(), 1);
+    for (const char* button : {"按钮1", "按钮2", "按钮3"}) {
+        SCOPED_TRACE(button);
+        EXPECT_FALSE(form().click(ansiText(button)));
+    }
+    EXPECT_TRUE(form().controlEnabled("stop"));
+    // Ticks come due every 100 ms; none of them asks the site again.
+    EXPECT_FALSE(waitFor([&] { return silent.requests().size() > 1; }, 500));
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ASSERT_TRUE(form().click("stop"));
+    EXPECT_LT(stopping.elapsed(), 1000);
+    EXPECT_EQ(windowWorkOut(), 0);
+    EXPECT_EQ(caption("标签5"), ansiText("停止自动巡查成功。"));
+    EXPECT_EQ(statusColour(), black);
+    expectIdle();
+    EXPECT_TRUE(form().controlEnabled(ansiText("按钮1")));
+    EXPECT_TRUE(form().controlEnabled(ansiText("按钮3")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(silent.requests().size(), 1u);
+}
+
+// The label turns red when the change is found, before the notice goes out;
+// a mail server that stalls after the greeting holds the tick, and closing
+// the window ends it at once, without the closing box.
+TEST_F(PatrolWindowTest, AChangeShowsFirstAndClosingEndsAStalledNotice) {
+    PeerProcess stalling(PeerProcess::pythonScript(
+        "smtp_peer.py", {"--host", "127.0.25.34", "--port", "25", "--silent-after", "EHLO"}));
+    ASSERT_TRUE(stalling.ready());
+    writeSetting("Email", "smtp", "127.0.25.34");
+    writeSetting("Ship", "Data", "0");
+    setPeriod("60000");
+    ASSERT_TRUE(click("按钮2"));
+    m_window->patrolTick();
+    ASSERT_TRUE(waitFor([&] { return statusColour() == red; }));
+    EXPECT_EQ(caption("标签5"), ansiText("最新的变动在 ") + timeText + ansiText(" 被发现。"));
+    ASSERT_TRUE(waitFor([&] {
+        const auto lines = test::peerLines(stalling);
+        return !lines.empty() && lines.back().rfind("1:EHLO", 0) == 0;
+    }));
+    EXPECT_EQ(windowWorkOut(), 1);
+    expectRunning(60000);
+
+    QElapsedTimer closing;
+    closing.start();
+    form().close();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(windowWorkOut(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(PatrolWindowTest, TestMailUsesTheStoredSettings) {

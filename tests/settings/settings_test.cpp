@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
 #include "platform/PrivateProfile.h"
+#include "settings/MailSettings.h"
+#include "settings/Settings.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -75,6 +77,48 @@ TEST_F(SettingsFile, MissingFileWithMarkerReadsEmpty) {
     // The next write creates the file again, with that one key.
     ASSERT_TRUE(writeSetting("Ship", "Data", "abc"));
     EXPECT_EQ(readBytes(settingsFile()), "[Ship]\r\nData=abc\r\n");
+}
+
+// Each typed key reads and writes its own section and key of the file.
+TEST_F(SettingsFile, TypedKeysReachTheirSectionAndKey) {
+    firstRunSetup();
+    const struct {
+        SettingKey key;
+        const char* section;
+        const char* name;
+    } rows[] = {
+        {SettingKey::mailServer, "Email", "smtp"},
+        {SettingKey::mailAccount, "Email", "account"},
+        {SettingKey::mailPassword, "Email", "password"},
+        {SettingKey::mailRecipient, "Email", "receive"},
+        {SettingKey::mailPort, "Email", "port"},
+        {SettingKey::mailSecurity, "Email", "security"},
+        {SettingKey::vesselName, "Ship", "Name"},
+        {SettingKey::baseline, "Ship", "Data"},
+        {SettingKey::alertAfter, "Patrol", "alertAfter"},
+        {SettingKey::scheduleHost, "Endpoints", "schedule"},
+        {SettingKey::updateHost, "Endpoints", "update"},
+        {addressHostKey(0), "Endpoints", "lookup0"},
+        {addressHostKey(8), "Endpoints", "lookup0"},
+        {addressHostKey(-1), "Endpoints", "lookup0"},
+        {addressHostKey(1), "Endpoints", "lookup1"},
+        {addressHostKey(7), "Endpoints", "lookup7"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.section) + "/" + row.name);
+        const Text value = std::string("value of ") + row.name;
+        ASSERT_TRUE(writeSetting(row.key, value));
+        EXPECT_EQ(readSetting(row.section, row.name), value);
+        ASSERT_TRUE(writeSetting(row.section, row.name, value + "!"));
+        EXPECT_EQ(readSetting(row.key), value + "!");
+    }
+    const StoredMailSettings mail = readStoredMailSettings();
+    EXPECT_EQ(mail.server, "value of smtp!");
+    EXPECT_EQ(mail.user, "value of account!");
+    EXPECT_EQ(mail.password, "value of password!");
+    EXPECT_EQ(mail.recipients, "value of receive!");
+    EXPECT_EQ(mail.port, "value of port!");
+    EXPECT_EQ(mail.security, "value of security!");
 }
 
 TEST_F(SettingsFile, EmptyMarkerCountsAsAPreviousRun) {

@@ -1,4 +1,4 @@
-#include "app/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include "platform/Files.h"
 #include "platform/PrivateProfile.h"
@@ -22,6 +22,16 @@ constexpr const char* unsetValue = "0";
 
 }  // namespace
 
+Text readSetting(SettingKey key) {
+    const SettingPlace place = settingPlace(key);
+    return readSetting(Text(place.section), Text(place.key));
+}
+
+bool writeSetting(SettingKey key, const Text& value) {
+    const SettingPlace place = settingPlace(key);
+    return writeSetting(Text(place.section), Text(place.key), value);
+}
+
 Text readSetting(const Text& section, const Text& key) {
     return getPrivateProfileString(section, key, Text(), profileBufferSize, settingsFilePath);
 }
@@ -37,12 +47,12 @@ void firstRunSetup() {
     createFolder(programFolderPath);
     createFolder(settingsFolderPath);
     writeFile(firstRunMarkerPath, "False");
-    writeSetting("Email", "smtp", placeholderSmtpHost);
-    writeSetting("Email", "account", placeholderMailAddress);
-    writeSetting("Email", "password", firstRunPassword);
-    writeSetting("Email", "receive", placeholderMailAddress);
-    writeSetting("Ship", "Name", unsetValue);
-    writeSetting("Ship", "Data", unsetValue);
+    writeSetting(SettingKey::mailServer, placeholderSmtpHost);
+    writeSetting(SettingKey::mailAccount, placeholderMailAddress);
+    writeSetting(SettingKey::mailPassword, firstRunPassword);
+    writeSetting(SettingKey::mailRecipient, placeholderMailAddress);
+    writeSetting(SettingKey::vesselName, unsetValue);
+    writeSetting(SettingKey::baseline, unsetValue);
 }
 
 bool firstRunMarkerExists() {

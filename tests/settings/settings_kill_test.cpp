@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "app/settings/Settings.h"
 #include "platform/DriveC.h"
+#include "settings/Settings.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/TempFolder.h"

@@ -4,10 +4,8 @@
 
 namespace navoket {
 
-// The one place that reads and writes the mail keys of the settings file:
-// section "Email" (server, account, password, recipients, port, security)
-// and the alert threshold of section "Patrol". Values are the texts as
-// stored; MailOptions says how port, security and threshold read.
+// The mail settings as stored in section "Email", each the text as stored
+// (mail/MailOptions says how port and security read).
 struct StoredMailSettings {
     Text server;      // "smtp"
     Text user;        // "account": login and sender address
@@ -19,11 +17,7 @@ struct StoredMailSettings {
 
 StoredMailSettings readStoredMailSettings();
 
-// Writes "port" and then "security" of section "Email"; false when either
-// could not be stored.
+// Writes "port" and then "security"; false when either could not be stored.
 bool storeMailPortAndSecurity(const Text& port, const Text& security);
-
-// "Patrol"/"alertAfter" read as parseAlertAfter reads it.
-int readAlertAfter();
 
 }  // namespace navoket

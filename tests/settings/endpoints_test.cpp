@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/settings/Endpoints.h"
-#include "app/settings/ProgramTexts.h"
-#include "app/settings/Settings.h"
+#include "settings/Endpoints.h"
+#include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
 
 namespace navoket {
@@ -10,7 +9,7 @@ namespace {
 
 TEST(EndpointHost, ConfiguredHostOrTheBuiltInOne) {
     test::TempFolder drive;
-    EXPECT_EQ(endpointHost("schedule", "built.in"), "built.in");  // no file at all
+    EXPECT_EQ(endpointHost(SettingKey::scheduleHost, "built.in"), "built.in");  // no file at all
     firstRunSetup();
     const struct {
         const char* why;
@@ -29,23 +28,9 @@ TEST(EndpointHost, ConfiguredHostOrTheBuiltInOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_TRUE(writeSetting("Endpoints", "schedule", c.stored));
-        EXPECT_EQ(endpointHost("schedule", "built.in"), c.expected);
+        EXPECT_EQ(endpointHost(SettingKey::scheduleHost, "built.in"), c.expected);
     }
-    EXPECT_EQ(endpointHost("update", "built.in"), "built.in");  // missing key
-}
-
-TEST(ProgramTexts, FixedTextsUseTheScheduleEndpoint) {
-    test::TempFolder drive;
-    setFixedProgramTexts();
-    const Text builtIn = programTexts().dataPageUrl;
-    EXPECT_TRUE(builtIn.starts_with("http://")) << builtIn;
-    EXPECT_TRUE(builtIn.ends_with("/guestbook/cbxx.php")) << builtIn;
-    EXPECT_EQ(programTexts().programVersion, "0.2");
-
-    firstRunSetup();
-    ASSERT_TRUE(writeSetting("Endpoints", "schedule", "127.0.0.1:8080"));
-    setFixedProgramTexts();
-    EXPECT_EQ(programTexts().dataPageUrl, "http://127.0.0.1:8080/guestbook/cbxx.php");
+    EXPECT_EQ(endpointHost(SettingKey::updateHost, "built.in"), "built.in");  // missing key
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "app/settings/Endpoints.h"
+#include "settings/Endpoints.h"
 
-#include "app/settings/Settings.h"
+#include "settings/Settings.h"
 
 namespace navoket {
 namespace {
@@ -20,8 +20,8 @@ bool looksLikeHost(const Text& value) {
 
 }  // namespace
 
-Text endpointHost(const Text& key, const Text& builtInHost) {
-    const Text configured = readSetting("Endpoints", key);
+Text endpointHost(SettingKey hostKey, const Text& builtInHost) {
+    const Text configured = readSetting(hostKey);
     if (configured.empty() || !looksLikeHost(configured)) {
         return builtInHost;
     }

@@ -1,13 +1,12 @@
-#include "app/settings/ProgramTexts.h"
+#include "app/ProgramTexts.h"
 
-#include "app/settings/Endpoints.h"
+#include "settings/Endpoints.h"
 
 namespace navoket {
 namespace {
 
 // The vessel-schedule website used when the settings name no other.
 constexpr const char* builtInScheduleHost = "www.shipschedule.example.com";
-constexpr const char* scheduleEndpointKey = "schedule";
 constexpr const char* schedulePagePath = "/guestbook/cbxx.php";
 
 }  // namespace
@@ -20,7 +19,7 @@ ProgramTexts& programTexts() {
 void setFixedProgramTexts() {
     ProgramTexts& texts = programTexts();
     texts.dataPageUrl =
-        "http://" + endpointHost(scheduleEndpointKey, builtInScheduleHost) + schedulePagePath;
+        "http://" + endpointHost(SettingKey::scheduleHost, builtInScheduleHost) + schedulePagePath;
     texts.programVersion = "0.2";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Bytes.h"
+#include "settings/SettingKey.h"
 
 namespace navoket {
 
@@ -12,10 +13,14 @@ extern const char* const settingsFilePath;    // "C:\Torvane\Navoket\Person\conf
 
 // One key of the settings file; the empty text when file, section or key is
 // missing; at most 10239 bytes.
-Text readSetting(const Text& section, const Text& key);
+Text readSetting(SettingKey key);
 
 // Writes one key, creating file and section as needed. Returns false when the
 // value could not be stored (a line break in it, or a file that refuses it).
+bool writeSetting(SettingKey key, const Text& value);
+
+// The same for any section and key, as the driver and the tests name them.
+Text readSetting(const Text& section, const Text& key);
 bool writeSetting(const Text& section, const Text& key, const Text& value);
 
 // Folders, the marker file and the six first-run values.
