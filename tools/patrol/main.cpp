@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/patrol/PatrolCommandLine.h"
+#include "tools/patrol/PatrolService.h"
+#include "tools/patrol/SignalStop.h"
+
+// navoket-patrol: the patrol without windows, for a terminal, cron or a
+// systemd user service. See PatrolCommandLine.cpp for its options.
+int main(int argc, char** argv) {
+    // Before any thread: every later thread inherits the blocked signals.
+    navoket::SignalStop signals;
+    const navoket::PatrolCommand command =
+        navoket::readPatrolCommand(std::vector<std::string>(argv + 1, argv + argc));
+    if (!command.options) {
+        std::fputs(command.message.c_str(), command.toStandardError ? stderr : stdout);
+        return command.exitStatus;
+    }
+    const int status = navoket::runPatrolService(*command.options, signals.token(), stdout);
+    // A single check cut short by a signal has no verdict: say so as shells do.
+    if (command.options->once && signals.signal() != 0) {
+        return 128 + signals.signal();
+    }
+    return status;
+}
