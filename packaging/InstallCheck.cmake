@@ -5,7 +5,8 @@
 # that exactly the expected files arrive: the programs, executable; the desktop
 # entry with its names, comment, categories and icon (and accepted by
 # desktop-file-validate when that is present); the icon as SVG and as 48 and
-# 256 pixel PNGs; the README. STAGE is removed again, also when a check fails.
+# 256 pixel PNGs; the README; each systemd user unit NAME.service starting the
+# installed program NAME and wanted by the user's default target. STAGE is removed again, also when a check fails.
 cmake_minimum_required(VERSION 3.25)
 
 set(errors "")
@@ -38,6 +39,22 @@ string(REPLACE "," ";" units "${USER_UNITS}")
 foreach(unit IN LISTS units)
   get_filename_component(name "${unit}" NAME)
   list(APPEND expected usr/lib/systemd/user/${name})
+endforeach()
+
+foreach(unit IN LISTS units)
+  get_filename_component(name "${unit}" NAME)
+  get_filename_component(program "${unit}" NAME_WE)
+  set(installed "${STAGE}/usr/lib/systemd/user/${name}")
+  if(EXISTS "${installed}")
+    file(READ "${installed}" text)
+    foreach(line "[Service]" "ExecStart=/usr/bin/${program}" "[Install]"
+                 "WantedBy=default.target")
+      string(FIND "${text}" "\n${line}\n" at)
+      if(at EQUAL -1)
+        fail("the unit ${name} lacks the line ${line}")
+      endif()
+    endforeach()
+  endif()
 endforeach()
 
 file(GLOB_RECURSE arrived LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")

@@ -69,15 +69,18 @@ std::optional<std::string> takeValue(PatrolOptions& options, const std::string& 
 }  // namespace
 
 PatrolCommand readPatrolCommand(const std::vector<std::string>& arguments) {
-    PatrolOptions options;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
+    // Help and version win wherever they stand, whatever else is wrong.
+    for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             return {std::nullopt, usage, false, 0};
         }
         if (argument == "--version") {
             return {std::nullopt, "navoket-patrol " NAVOKET_VERSION "\n", false, 0};
         }
+    }
+    PatrolOptions options;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (argument == "--once") {
             options.once = true;
         } else if (argument == "--stop-on-change") {
