@@ -5,18 +5,32 @@
 # every run) whose settings point at them. The helpers stop when the program
 # exits. Nothing leaves the machine: the update server is a closed local port.
 #
+# With --patrol it also runs navoket-patrol beside the windows, on the same
+# settings: its check lines and the notice mails show in the terminal.
+#
 # Environment: NAVOKET_DEMO_PORT (default 18080) is the schedule stand-in's
 # port; the address stand-in takes the next one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+with_patrol=false
+for argument in "$@"; do
+    case $argument in
+    --patrol) with_patrol=true ;;
+    *)
+        echo "usage: bash scripts/run-demo.sh [--patrol]" >&2
+        exit 2
+        ;;
+    esac
+done
+
 bash scripts/install-deps.sh
 
 build=$root/build-demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAVOKET_SANITIZE=OFF \
     -DNAVOKET_BUILD_TESTS=OFF -DNAVOKET_BUILD_BENCH=OFF
-cmake --build "$build" --target navoket -j "$(nproc)"
+cmake --build "$build" --target navoket navoket-patrol -j "$(nproc)"
 
 port=${NAVOKET_DEMO_PORT:-18080}
 address_port=$((port + 1))
@@ -99,6 +113,20 @@ then click "确认" again: the change is reported. "自动巡查" watches on a t
 type a short period such as 3000 (ms), click "开始自动巡查", change the schedule
 again, and the notice mail is printed here once the patrol finds the change.
 EOF
+
+if $with_patrol; then
+    # Every 5 seconds: the baseline is still "0", so its first check finds a
+    # change and mails the notice; each further change mails again.
+    "$build/tools/patrol/navoket-patrol" --drive-root "$drive" --period 5000 \
+        > >(sed -u 's/^/navoket-patrol: /') &
+    helpers+=($!)
+    cat <<EOF
+
+navoket-patrol runs beside the windows (every 5 s, on the same settings); its
+check lines start with "navoket-patrol:". Its first check mails a notice (no
+baseline yet); change the schedule as above and the next one mails again.
+EOF
+fi
 
 program=("$build/app/navoket" --drive-root "$drive")
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then

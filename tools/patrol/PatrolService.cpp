@@ -1,5 +1,7 @@
 #include "tools/patrol/PatrolService.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -49,12 +51,35 @@ std::optional<WriterLock> takeInstanceLock() {
     return lock;
 }
 
-// Sleeps for the period, or until the stop; gives false on the stop.
-bool sleepUnlessStopped(std::chrono::milliseconds period, const std::stop_token& stop) {
+using Clock = std::chrono::steady_clock;
+
+// Sleeps until `until`, or until the stop; gives false on the stop.
+bool sleepUnlessStopped(Clock::time_point until, const std::stop_token& stop) {
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, stop, period, [] { return false; });
+    wake.wait_until(lock, stop, until, [] { return false; });
+    return !stop.stop_requested();
+}
+
+// Sleeps for the period, waking meanwhile when mails still owed are due to
+// be tried again; gives false on the stop.
+bool waitForNextCheck(ServiceTicker& ticker, std::chrono::milliseconds period,
+                      const std::stop_token& stop) {
+    const Clock::time_point due = Clock::now() + period;
+    while (true) {
+        Clock::time_point wake = due;
+        if (const auto retry = ticker.owedMailRetryIn()) {
+            wake = std::min(wake, Clock::now() + *retry);
+        }
+        if (!sleepUnlessStopped(wake, stop)) {
+            return false;
+        }
+        if (Clock::now() >= due) {
+            return true;
+        }
+        ticker.retryOwedMail();
+    }
 }
 
 // One check: settings read anew, the tick, its line. Nothing when it was
@@ -113,7 +138,7 @@ int runPatrolService(const PatrolOptions& options, std::stop_token stop, std::FI
         if (options.once || (options.stopOnChange && *finding == PatrolFinding::changed)) {
             return exitStatusOf(*finding);
         }
-        if (!sleepUnlessStopped(options.period, stop)) {
+        if (!waitForNextCheck(ticker, options.period, stop)) {
             break;
         }
         settings = readTickSettings(options.vessel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     // Nothing when the thread's stop token was stopped during the tick: the
     // tick is then dropped whole (not recorded, not reported).
     std::optional<ServiceTickReport> tick(const Text& pageUrl, const Text& vessel);
+
+    // The wait before mails still owed are tried again; nothing when none is.
+    std::optional<std::chrono::seconds> owedMailRetryIn() const { return std::nullopt; }
+    void retryOwedMail() {}
 
 private:
     std::filesystem::path m_historyFile;

@@ -258,7 +258,7 @@ TEST_F(PatrolServiceTest, ASecondInstanceOnTheSameSettingsEndsWithThree) {
     EXPECT_NE(second->standardError().find("another navoket-patrol"), std::string::npos)
         << second->standardError();
     ASSERT_TRUE(first->signal(SIGTERM));
-    EXPECT_EQ(first->waitForExit(), 0);
+    EXPECT_EQ(first->waitForExit(milliseconds(5000)), 0);
 }
 
 }  // namespace
