@@ -17,7 +17,6 @@
 #include "tools/patrol/PatrolSettings.h"
 #include "tools/patrol/ServiceTick.h"
 #include "tools/patrol/TickLine.h"
-#include "watch/HistoryLocation.h"
 
 namespace navoket {
 namespace {
@@ -86,11 +85,12 @@ bool waitForNextCheck(ServiceTicker& ticker, std::chrono::milliseconds period,
 // cancelled by the stop.
 std::optional<PatrolFinding> checkOnce(ServiceTicker& ticker, const TickSettings& settings,
                                        std::FILE* out) {
-    const std::optional<ServiceTickReport> report = ticker.tick(settings.pageUrl, settings.vessel);
+    const std::optional<PatrolTickReport> report = ticker.tick(settings.pageUrl, settings.vessel);
     if (!report) {
         return std::nullopt;
     }
-    const Text& detail = report->finding == PatrolFinding::failed ? report->reason : report->digest;
+    const Text& detail =
+        report->finding == PatrolFinding::failed ? report->failure : report->digest;
     std::fputs(tickLine(std::time(nullptr), settings.vessel, report->finding, detail).c_str(), out);
     std::fflush(out);
     return report->finding;
@@ -123,11 +123,12 @@ int runPatrolService(const PatrolOptions& options, std::stop_token stop, std::FI
         return patrolExitUnusable;
     }
     const ScopedStopToken scoped(stop);
-    ServiceTicker ticker(historyFilePath());
+    ServiceTicker ticker;
     std::variant<std::string, TickSettings> settings = first;
     while (true) {
         std::optional<PatrolFinding> finding;
         if (const auto* problem = std::get_if<std::string>(&settings)) {
+            ticker.settingsGone();
             finding = reportUnusable(*problem, options.vessel, out);
         } else {
             finding = checkOnce(ticker, std::get<TickSettings>(settings), out);

@@ -1,40 +1,36 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 
 #include "platform/Bytes.h"
-#include "watch/PatrolTick.h"
+#include "watch/PatrolEngine.h"
 
 namespace navoket {
 
-// What one check of the service found.
-struct ServiceTickReport {
-    PatrolFinding finding = PatrolFinding::failed;
-    Text digest;  // 32 lower-case hex digits when a block was fetched
-    Text reason;  // failed: why, for the user (code page 936)
-};
-
-// The one place where the service meets the patrol's work: one tick against
-// the stored baseline (never written), the change notice, once for each new
-// distinct digest, and the tick in the history file. One ticker lives as long
-// as the service, so that it remembers what it has mailed.
+// The one place where the service meets the patrol's work: a patrol engine
+// that keeps running (one notice for each new distinct digest, the failure
+// alerts, owed mails tried again, every tick in the history, the baseline
+// never written), and what its mails did, said on standard error. One ticker
+// lives as long as the service, so that it remembers what it has mailed.
 class ServiceTicker {
 public:
-    explicit ServiceTicker(std::filesystem::path historyFile);
-
-    // Nothing when the thread's stop token was stopped during the tick: the
-    // tick is then dropped whole (not recorded, not reported).
-    std::optional<ServiceTickReport> tick(const Text& pageUrl, const Text& vessel);
+    // One tick for the vessel against the schedule page at pageUrl. Nothing
+    // when the thread's stop token was stopped during the check: the tick
+    // then counts for nothing (not recorded, not reported).
+    std::optional<PatrolTickReport> tick(const Text& pageUrl, const Text& vessel);
 
     // The wait before mails still owed are tried again; nothing when none is.
-    std::optional<std::chrono::seconds> owedMailRetryIn() const { return std::nullopt; }
-    void retryOwedMail() {}
+    std::optional<std::chrono::seconds> owedMailRetryIn() const;
+    void retryOwedMail();
+
+    // The settings cannot be used (their folder may have gone): the history
+    // file is opened anew at the next tick, in the folder as it is then.
+    void settingsGone();
 
 private:
-    std::filesystem::path m_historyFile;
-    Text m_notifiedDigest;
+    Text m_pageUrl;
+    std::optional<PatrolEngine> m_engine;
 };
 
 }  // namespace navoket

@@ -150,7 +150,9 @@ TEST_F(PatrolServiceTest, OnceEndsWithTheStatusOfItsCheck) {
         std::size_t mails;
     } rows[] = {
         {"same", [] { writeSetting(SettingKey::baseline, currentDigest()); }, 0, "same", "", 0},
-        {"changed", [] {}, 1, "changed", "", 1},
+        {"changed", [] {}, 1, "changed", "the change notice was sent", 1},
+        {"changed, mail server down", [] { writeSetting(SettingKey::mailPort, "1"); }, 1, "changed",
+         "the change notice was not sent", 0},
         {"failed", [] { s_site->remove(vessel); }, 2, "failed", "", 0},
         {"settings missing", [] { std::filesystem::remove(hostPath(settingsFilePath)); }, 3,
          nullptr, "is missing", 0},
@@ -236,6 +238,25 @@ TEST_F(PatrolServiceTest, ReadsTheSettingsAnewAtEveryCheck) {
     writeSettings();
     writeSetting(SettingKey::baseline, currentDigest());
     lineWhere(*process, [&](const auto& fields) { return fields[2] == "same"; });
+    ASSERT_TRUE(process->signal(SIGTERM));
+    EXPECT_EQ(process->waitForExit(), 0);
+    // Recorded in the history file of the folder as it came back.
+    EXPECT_FALSE(history(HistoryKind::patrol).empty());
+}
+
+TEST_F(PatrolServiceTest, FailedChecksInARowMailAnAlertAndTheNextSuccessARecovery) {
+    writeSetting(SettingKey::baseline, currentDigest());
+    writeSetting(SettingKey::alertAfter, "2");
+    s_site->remove(vessel);
+    const auto process = patrol({"--period", "50"});
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(lineWhere(*process, [](const auto&) { return true; })[2], "failed");
+    }
+    EXPECT_EQ(mails(), 1u);
+    s_site->setSchedule(vessel, firstRows);
+    lineWhere(*process, [](const auto& fields) { return fields[2] == "same"; });
+    EXPECT_EQ(mails(), 2u);
+    EXPECT_EQ(history(HistoryKind::alert).size(), 2u);
     ASSERT_TRUE(process->signal(SIGTERM));
     EXPECT_EQ(process->waitForExit(), 0);
 }
