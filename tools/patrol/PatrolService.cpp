@@ -89,8 +89,7 @@ std::optional<PatrolFinding> checkOnce(ServiceTicker& ticker, const TickSettings
     if (!report) {
         return std::nullopt;
     }
-    const Text& detail =
-        report->finding == PatrolFinding::failed ? report->failure : report->digest;
+    const std::string detail = tickDetail(report->finding, report->digest, report->failure);
     std::fputs(tickLine(std::time(nullptr), settings.vessel, report->finding, detail).c_str(), out);
     std::fflush(out);
     return report->finding;

@@ -33,21 +33,22 @@ const char* findingName(PatrolFinding finding) {
 }
 
 // One field: no tab or line break inside it.
-std::string field(const Text& text) {
-    std::string utf8 = ansiToUtf8(text);
+std::string field(std::string text) {
     std::replace_if(
-        utf8.begin(), utf8.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-    return utf8;
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return text;
 }
 
 }  // namespace
 
 std::string tickLine(std::time_t when, const Text& vessel, PatrolFinding finding,
-                     const Text& digestOrReason) {
-    const Text detail =
-        finding == PatrolFinding::failed ? digestOrReason : digestOrReason.substr(0, 8);
-    return isoTime(when) + '\t' + field(vessel) + '\t' + findingName(finding) + '\t' +
+                     const std::string& detail) {
+    return isoTime(when) + '\t' + field(ansiToUtf8(vessel)) + '\t' + findingName(finding) + '\t' +
            field(detail) + '\n';
+}
+
+std::string tickDetail(PatrolFinding finding, const Text& digest, const Text& reason) {
+    return finding == PatrolFinding::failed ? ansiToUtf8(reason) : digest.substr(0, 8);
 }
 
 }  // namespace navoket

@@ -67,10 +67,12 @@ TEST(TickLineTest, FieldsInUtf8WithTheShortDigestOrTheReason) {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
     const std::time_t when = 1797126067;  // 2026-12-13 01:41:07 UTC
+    const Text digest = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(tickLine(when, ansiText("海鸥号"), PatrolFinding::changed,
-                       "0123456789abcdef0123456789abcdef"),
+                       tickDetail(PatrolFinding::changed, digest, {})),
               "2026-12-13T09:41:07+08:00\t海鸥号\tchanged\t01234567\n");
-    EXPECT_EQ(tickLine(when, "LARK", PatrolFinding::failed, ansiText("无法连接\r\n到\t服务器")),
+    EXPECT_EQ(tickLine(when, "LARK", PatrolFinding::failed,
+                       tickDetail(PatrolFinding::failed, {}, ansiText("无法连接\r\n到\t服务器"))),
               "2026-12-13T09:41:07+08:00\tLARK\tfailed\t无法连接  到 服务器\n");
     unsetenv("TZ");
     tzset();
