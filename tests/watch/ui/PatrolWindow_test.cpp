@@ -462,6 +462,23 @@ TEST_F(PatrolWindowTest, AnUnsentNoticeIsSaidInOrangeAndTriedAgain) {
     EXPECT_EQ(boxes().size(), 2u);
 }
 
+// With no notification service to be reached, a desktop notice is skipped
+// at once and says nothing.
+TEST_F(PatrolWindowTest, ADesktopNoticeWithoutItsServiceIsSkippedAtOnce) {
+    m_notices.reset();
+    const QByteArray earlier = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    for (const char* address : {"", "unix:path=/nonexistent/navoket-test-bus"}) {
+        SCOPED_TRACE(address);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QElapsedTimer showing;
+        showing.start();
+        showDesktopNotice(ansiText("变动"), ansiText("测试"));
+        EXPECT_LT(showing.elapsed(), 1000);
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", earlier);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(PatrolWindowTest, TestMailUsesTheStoredSettings) {
     ASSERT_TRUE(startMailServer("127.0.25.33"));
     form().typeText(ansiText("编辑框2"), "elsewhere@example.test");
