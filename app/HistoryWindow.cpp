@@ -9,6 +9,7 @@
 #include "platform/ui/SaveFileDialog.h"
 #include "text/CodePageText.h"
 #include "watch/BlockRows.h"
+#include "watch/HistoryDamageText.h"
 #include "watch/HistoryLocation.h"
 #include "watch/RowDiff.h"
 
@@ -63,9 +64,7 @@ Text joinedRows(const std::vector<Text>& rows) {
 }
 
 void tellDamaged(const std::filesystem::path& movedTo) {
-    showMessageBox(ansiText("历史记录文件已损坏，已改名保存为 ") + movedTo.filename().string() +
-                       ansiText("，并已重新开始记录。"),
-                   title(), messageBoxOk | messageBoxIconInformation);
+    showMessageBox(historyDamageText(movedTo), title(), messageBoxOk | messageBoxIconInformation);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class FailureAlertState {
 public:
     explicit FailureAlertState(int alertAfter) : m_alertAfter(alertAfter) {}
 
+    // The threshold as the settings say it now; the count so far stays.
+    void setAlertAfter(int alertAfter) { m_alertAfter = alertAfter; }
+
     AlertDecision tickFailed(const Text& reason);
     AlertDecision tickSucceeded(const LocalTime& now);
 

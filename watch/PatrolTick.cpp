@@ -1,39 +1,25 @@
 #include "watch/PatrolTick.h"
 
-#include "mail/ChangeNotice.h"
-#include "settings/MailSettings.h"
 #include "settings/Settings.h"
 #include "watch/VesselDigest.h"
 
 namespace navoket {
-namespace {
 
 // A failed fetch, or an error page that happens to carry the markers, says
-// nothing about the schedule: no notice goes out and the patrol goes on, so
-// a passing outage neither mails nor stops it.
-PatrolTickOutcome compare(const VesselFetch& fetch) {
+// nothing about the schedule: it is neither a change nor sameness, so a
+// passing outage neither mails a notice nor stops the patrol.
+PatrolCheck checkPatrolledVessel(const Text& pageUrl, const Text& vesselName) {
+    const VesselFetch fetch = fetchVesselDigest(pageUrl, vesselName);
+    PatrolCheck check;
     if (!fetch.hasBlock || fetch.fromErrorPage()) {
-        return {PatrolFinding::failed,
-                fetch.hasBlock ? errorPageReason(fetch.status) : fetch.failure};
+        check.failure = fetch.hasBlock ? errorPageReason(fetch.status) : fetch.failure;
+        return check;
     }
-    if (fetch.digest == readSetting(SettingKey::baseline)) {
-        return {PatrolFinding::same, {}};
-    }
-    return {PatrolFinding::changed, {}};
-}
-
-}  // namespace
-
-PatrolTickOutcome runPatrolTick(const Text& pageUrl, const Text& vesselName,
-                                const std::function<void(const PatrolTickOutcome&)>& onChecked) {
-    const PatrolTickOutcome outcome = compare(fetchVesselDigest(pageUrl, vesselName));
-    if (onChecked) {
-        onChecked(outcome);
-    }
-    if (outcome.finding == PatrolFinding::changed) {
-        sendChangeNotice(readStoredMailSettings(), readSetting(SettingKey::vesselName));
-    }
-    return outcome;
+    check.baseline = readSetting(SettingKey::baseline);
+    check.finding = fetch.digest == check.baseline ? PatrolFinding::same : PatrolFinding::changed;
+    check.digest = fetch.digest;
+    check.block = fetch.block;
+    return check;
 }
 
 }  // namespace navoket

@@ -26,8 +26,12 @@ const std::string timer = "\xca\xb1\xd6\xd3\x31";              // 时钟1
 const std::string started =                                    // 创建自动巡查成功
     "\xb4\xb4\xbd\xa8\xd7\xd4\xb6\xaf\xd1\xb2\xb2\xe9\xb3\xc9\xb9\xa6";
 const std::string stoppedByChange = "\xd3\xc9\xd3\xda\xd4\xda\x20";  // "由于在 "
-const std::string periodWord = "\xd1\xb2\xc2\xdf\xd6\xdc\xc6\xda";   // 巡逻周期
-const std::string statusTrue =                                       // 信息状态为真
+const std::string notSentWords =                                     // 变动通知未能发出：
+    "\xb1\xe4\xb6\xaf\xcd\xa8\xd6\xaa\xce\xb4\xc4\xdc\xb7\xa2\xb3\xf6\xa3\xba";
+const std::string retryInThirtySeconds =  // 。将在 30 秒后重试。
+    "\xa1\xa3\xbd\xab\xd4\xda\x20\x33\x30\x20\xc3\xeb\xba\xf3\xd6\xd8\xca\xd4\xa1\xa3";
+const std::string periodWord = "\xd1\xb2\xc2\xdf\xd6\xdc\xc6\xda";  // 巡逻周期
+const std::string statusTrue =                                      // 信息状态为真
     "\xd0\xc5\xcf\xa2\xd7\xb4\xcc\xac\xce\xaa\xd5\xe6";
 const std::string statusFalse =  // 信息状态为假
     "\xd0\xc5\xcf\xa2\xd7\xb4\xcc\xac\xce\xaa\xbc\xd9";
@@ -40,9 +44,12 @@ const std::string recipient = "watch@example.test";
 // test has a loopback address of its own, since ctest runs them side by side.
 std::string mailHostOfThisTest() {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const char* const tests[] = {
-        "AChangeMailsOnceAndStopsThePatrol", "AFailedTickMailsNothingAndKeepsRunning",
-        "APeriodThatIsNoPositiveNumberIsRefusedInABox", "VerificationMailNeedsTheLogin"};
+    const char* const tests[] = {"AChangeMailsOnceAndStopsThePatrol",
+                                 "AFailedTickMailsNothingAndKeepsRunning",
+                                 "APeriodThatIsNoPositiveNumberIsRefusedInABox",
+                                 "VerificationMailNeedsTheLogin",
+                                 "AChangeOffersTheChangesWindow",
+                                 "AnUnsentNoticeIsSaidInOrange"};
     int octet = 61;
     for (const char* test : tests) {
         if (name == test) {
@@ -55,6 +62,7 @@ std::string mailHostOfThisTest() {
 constexpr int informationBox = 0x2040;
 constexpr int red = 0x0000FF;
 constexpr int blue = 0xC06000;
+constexpr int orange = 0x0080FF;
 
 // The program through its driver: the schedule-site stand-in, a real SMTP
 // server that would take mail without a login, and settings that point at both.
@@ -165,8 +173,9 @@ TEST_F(PatrolDriverTest, AChangeMailsOnceAndStopsThePatrol) {
 }
 
 // A tick without a block (the stand-in knows no such vessel) is no change:
-// no mail, and the patrol keeps running until it is stopped.
-TEST_F(PatrolDriverTest, AFailedTickMailsNothingAndKeepsRunning) {
+// no notice, and the patrol keeps running until it is stopped; after the
+// third failed tick in a row one failure alert goes out, and only one.
+TEST_F(PatrolDriverTest, FailedTicksAlertOnceAndKeepRunning) {
     openPatrol();
     type(nameBox, "NO SUCH VESSEL");
     type(periodBox, "300");
@@ -174,14 +183,52 @@ TEST_F(PatrolDriverTest, AFailedTickMailsNothingAndKeepsRunning) {
     boxes();
     const Json startText = get(statusLabel, "caption");
     ASSERT_TRUE(waitFor([&] { return get(statusLabel, "caption") != startText; }));
+    ASSERT_TRUE(waitFor([&] { return !serverMessages(mail).empty(); }));
     call("ui.wait", {{"ms", 700}});
     EXPECT_EQ(get(timer, "period"), 300);
     EXPECT_EQ(get("stop", "enabled"), true);
     EXPECT_NE(get(statusLabel, "colour"), red);
     EXPECT_EQ(boxes(), Json::array());
-    EXPECT_EQ(serverMessages(mail), Json::array());
+    const Json mails = serverMessages(mail);
+    ASSERT_EQ(mails.size(), 1U);
+    EXPECT_EQ(mails[0]["subject"], "Navoket 无法检测NO SUCH VESSEL的船期");
     EXPECT_EQ(click("stop"), true);
     EXPECT_EQ(get(timer, "period"), 0);
+    closePatrol();
+}
+
+// After a change "查看变动" shows and opens the changes window.
+TEST_F(PatrolDriverTest, AChangeOffersTheChangesWindow) {
+    openPatrol();
+    EXPECT_EQ(get("diff", "visible"), false);
+    setting("Ship", "Data", "0");
+    type(periodBox, "300");
+    EXPECT_EQ(click(startButton), true);
+    ASSERT_TRUE(waitFor([&] { return get(timer, "period") == 0; }));
+    EXPECT_EQ(get("diff", "visible"), true);
+    EXPECT_EQ(serverMessages(mail).size(), 1U);
+    ASSERT_TRUE(driver.clickOpeningModal("patrol", "diff"));
+    EXPECT_EQ(call("ui.windows")["result"], (Json{"main", "patrol", "changes"}));
+    auto replies = driver.closeModalWindow("changes");
+    EXPECT_EQ(replies["close"], true);
+    closePatrol();
+}
+
+// A mail server that is not there: the notice is owed, and the status says
+// so in orange with the wait before the next try.
+TEST_F(PatrolDriverTest, AnUnsentNoticeIsSaidInOrange) {
+    setting("Email", "smtp", "127.0.25.97");  // nobody listens there
+    openPatrol();
+    setting("Ship", "Data", "0");
+    type(periodBox, "300");
+    EXPECT_EQ(click(startButton), true);
+    ASSERT_TRUE(waitFor([&] { return get(timer, "period") == 0; }));
+    EXPECT_EQ(get(statusLabel, "colour"), orange);
+    const std::string status = bytesOf(get(statusLabel, "caption"));
+    EXPECT_TRUE(status.starts_with(notSentWords)) << status;
+    EXPECT_TRUE(status.ends_with(retryInThirtySeconds)) << status;
+    EXPECT_EQ(get("retry", "period"), 30000);
+    EXPECT_EQ(get("diff", "visible"), true);
     closePatrol();
 }
 

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 #include <QByteArray>
 
 #include "platform/DriveC.h"
+#include "platform/ui/DesktopNotice.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/WindowRuntime.h"
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
     navoket::setSaveFileChooser([](const navoket::Text&, const navoket::Text& suggestedName) {
         return std::optional<std::filesystem::path>(navoket::driveRoot() / suggestedName);
     });
+    // Desktop notifications stay off the desktop of whoever runs the tests:
+    // they go to the log.
+    const navoket::ScopedDesktopNoticeSink notices(
+        [](const navoket::Text& summary, const navoket::Text&) {
+            std::fprintf(stderr, "desktop notice: %s\n", summary.c_str());
+        });
 
     navoket::driver::RequestDispatcher dispatcher(
         {navoket::modalDepth, [] { navoket::closeInnermostModalForm(); }, navoket::windowWorkOut});

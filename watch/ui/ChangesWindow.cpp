@@ -23,15 +23,19 @@ FormDesign changesWindowDesign() {
 
 }  // namespace
 
-ChangesWindow::ChangesWindow(const Text& beforeBlock, const Text& afterBlock)
+ChangesWindow::ChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock)
     : m_form(changesWindowDesign()) {
-    const auto changes = diffBlocks(beforeBlock, afterBlock);
+    if (!beforeBlock) {
+        m_form.textPane("diff").setText(ansiText("变动前的船期没有保存，无法列出变动的行。"));
+        return;
+    }
+    const auto changes = diffBlocks(*beforeBlock, afterBlock);
     // The digests differ while the readable rows agree: only markup changed.
     m_form.textPane("diff").setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
                                                     : rowChangesText(changes));
 }
 
-void openChangesWindow(const Text& beforeBlock, const Text& afterBlock) {
+void openChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock) {
     ChangesWindow window(beforeBlock, afterBlock);
     window.loadModal();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Bytes.h"
 #include "platform/ui/Form.h"
 
@@ -7,10 +9,10 @@ namespace navoket {
 
 // The changes window "查看变动": what changed from one block to another, as
 // readable rows ("- before", "+ after", "~ before → after"), in the text pane
-// "diff".
+// "diff". Without the block before, it says that the rows cannot be listed.
 class ChangesWindow {
 public:
-    ChangesWindow(const Text& beforeBlock, const Text& afterBlock);
+    ChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock);
 
     Form& form() { return m_form; }
     // Loads the window as a modal dialog; returns when it has been closed.
@@ -21,6 +23,6 @@ private:
 };
 
 // Opens the changes window for the two blocks and returns when it is closed.
-void openChangesWindow(const Text& beforeBlock, const Text& afterBlock);
+void openChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock);
 
 }  // namespace navoket

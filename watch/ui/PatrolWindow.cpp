@@ -1,17 +1,20 @@
 #include "watch/ui/PatrolWindow.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "mail/AlertMail.h"
+#include "mail/ChangeNotice.h"
 #include "mail/VerificationMail.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TextToInteger.h"
+#include "platform/ui/DesktopNotice.h"
 #include "settings/MailSettings.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"
-#include "watch/PatrolTick.h"
 #include "watch/VesselDigest.h"
 #include "watch/ui/ChangesWindow.h"
 
@@ -48,6 +51,8 @@ FormDesign patrolWindowDesign() {
                 {"时钟1", timer, 200, 40, 26, 26, "", 0},
                 // Below the others, hidden until there is a change to show.
                 {"diff", button, 16, 222, 104, 32, "查看变动"},
+                // Tries owed mails again; never seen.
+                {"retry", timer, 0, 0, 0, 0, "", 0},
             }};
 }
 
@@ -73,20 +78,23 @@ PatrolWindow::PatrolWindow(Text schedulePageUrl)
       m_changesButton(m_form.button("diff")),
       m_status(m_form.label("标签5")),
       m_timer(m_form.timer("时钟1")),
-      m_schedulePageUrl(std::move(schedulePageUrl)) {
+      m_retryTimer(m_form.timer("retry")),
+      m_schedulePageUrl(std::move(schedulePageUrl)),
+      m_engine(m_schedulePageUrl, PatrolMode::window) {
     m_form.onCreated([this] { created(); });
     m_startButton.onClicked([this] { start(); });
     m_stopButton.onClicked([this] { stop(); });
     m_testMailButton.onClicked([this] { sendTestMail(); });
     m_refreshButton.onClicked([this] { refresh(); });
     m_timer.onTick([this] { patrolTick(); });
+    m_retryTimer.onTick([this] { retryOwedMail(); });
     m_changesButton.onClicked([this] { openChangesWindow(m_changeBefore, m_changeAfter); });
     m_changesButton.setVisible(false);
     // "stop" ends a tick that still waits.
     m_work.keepUsable(m_stopButton);
 }
 
-void PatrolWindow::offerChanges(const Text& beforeBlock, const Text& afterBlock) {
+void PatrolWindow::offerChanges(const std::optional<Text>& beforeBlock, const Text& afterBlock) {
     m_changeBefore = beforeBlock;
     m_changeAfter = afterBlock;
     m_changesButton.setVisible(true);
@@ -191,14 +199,14 @@ void PatrolWindow::patrolTick() {
     }
     m_status.setCaption(ansiText("正在检测……"));
     m_work.run(
-        [this, url = m_schedulePageUrl, name = m_vesselBox.text()](const WindowWork::Post& post) {
-            return runPatrolTick(url, name, [this, &post](const PatrolTickOutcome& found) {
+        [this, name = m_vesselBox.text()](const WindowWork::Post& post) {
+            return m_engine.tick(name, [this, &post](const PatrolTickReport& found) {
                 if (found.finding == PatrolFinding::changed) {
                     post([this] { showChangeFound(); });
                 }
             });
         },
-        [this](const PatrolTickOutcome& outcome) { showTickOutcome(outcome); });
+        [this](const PatrolTickReport& report) { showTickOutcome(report); });
 }
 
 // Before the notice goes out, as the time of the change.
@@ -206,27 +214,89 @@ void PatrolWindow::showChangeFound() {
     setStatus(ansiText("最新的变动在 ") + currentTimeText() + ansiText(" 被发现。"), changeColour);
 }
 
-void PatrolWindow::showTickOutcome(const PatrolTickOutcome& outcome) {
-    switch (outcome.finding) {
+void PatrolWindow::showTickOutcome(const PatrolTickReport& report) {
+    switch (report.finding) {
         case PatrolFinding::failed:
             setStatus(ansiText("在 ") + currentTimeText() + ansiText(" 的检测失败：") +
-                          outcome.failure + ansiText("。巡查继续。"),
+                          report.failure + ansiText("。巡查继续。"),
                       failedColour);
-            return;
+            break;
         case PatrolFinding::same:
             setStatus(ansiText("上一在 ") + currentTimeText() + ansiText(" 没有发现新变动。"),
                       unchangedColour);
-            return;
+            break;
         case PatrolFinding::changed:
+            showDesktopNotice(
+                changeNoticeSubject(readSetting(SettingKey::vesselName)),
+                ansiText("最新的变动在 ") + currentTimeText() + ansiText(" 被发现。"));
             break;
     }
-    // Stopped before the box, so no tick runs while it is open; the time is
-    // taken anew after the mail.
+    showMailAttempts(report.mail, false);
+    scheduleRetry(report.mail.retryIn);
+    if (report.finding == PatrolFinding::changed) {
+        stopAtChange(report);
+    }
+}
+
+// Stopped before the box, so no tick runs while it is open; the time is
+// taken anew after the mail.
+void PatrolWindow::stopAtChange(const PatrolTickReport& report) {
     m_timer.setPeriod(0);
     showRunning(false);
+    offerChanges(report.beforeBlock, report.afterBlock);
     showMessageBox(
         ansiText("由于在 ") + currentTimeText() + ansiText(" 发现新变动。因此任务自动停止了。"),
         title(), messageBoxOk | messageBoxIconInformation);
+}
+
+// A notice that did not go out is said in the status until it does; alerts
+// and recoveries show on the desktop, sent or not.
+void PatrolWindow::showMailAttempts(const MailAttemptReport& report, bool retried) {
+    const Text vessel = m_vesselBox.text();
+    for (const PatrolMailAttempt& attempt : report.attempts) {
+        switch (attempt.kind) {
+            case PatrolMailKind::notice:
+                if (!attempt.outcome.sent()) {
+                    const long seconds = report.retryIn ? report.retryIn->count() : 0;
+                    setStatus(ansiText("变动通知未能发出：") + attempt.outcome.reason +
+                                  ansiText("。将在 ") + std::to_string(seconds) +
+                                  ansiText(" 秒后重试。"),
+                              failedColour);
+                } else if (retried) {
+                    setStatus(
+                        ansiText("变动通知已在 ") + currentTimeText() + ansiText(" 补发成功。"),
+                        changeColour);
+                }
+                break;
+            case PatrolMailKind::failureAlert:
+                if (!retried) {
+                    showDesktopNotice(failureAlertSubject(vessel), m_status.caption());
+                }
+                break;
+            case PatrolMailKind::recovery:
+                if (!retried) {
+                    showDesktopNotice(recoveryMailSubject(vessel), m_status.caption());
+                }
+                break;
+        }
+    }
+}
+
+// A retry that comes due while other work is out waits one more delay.
+void PatrolWindow::retryOwedMail() {
+    if (m_work.busy()) {
+        return;
+    }
+    m_work.run([this] { return m_engine.retryOwedMail(); },
+               [this](const MailAttemptReport& report) {
+                   showMailAttempts(report, true);
+                   scheduleRetry(report.retryIn);
+               });
+}
+
+void PatrolWindow::scheduleRetry(std::optional<std::chrono::seconds> retryIn) {
+    m_retryTimer.setPeriod(retryIn ? static_cast<int>(std::chrono::milliseconds(*retryIn).count())
+                                   : 0);
 }
 
 void openPatrolWindow(const Text& schedulePageUrl) {

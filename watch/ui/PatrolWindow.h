@@ -1,19 +1,23 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/FormWork.h"
-#include "watch/PatrolTick.h"
+#include "watch/PatrolEngine.h"
 
 namespace navoket {
 
 // The patrol window "自动巡查": checks the vessel named in its name box on a
 // timer against the stored baseline, mails a change notice at the first
-// difference and stops itself. Its state is the timer's period together with
-// the enabled states of "stop" and "开始自动巡查". Ticks, the refresh and the
-// test mail wait for the network off the window thread, one at a time; the
-// status label says what the window waits for.
+// difference and stops itself (PatrolEngine, window mode). Its state is the
+// timer's period together with the enabled states of "stop" and "开始自动巡查".
+// Ticks, the refresh, the test mail and the retries of owed mails wait for
+// the network off the window thread, one at a time; the status label says
+// what the window waits for. A change, a failure alert and a recovery also
+// show as desktop notifications.
 class PatrolWindow {
 public:
     // Ticks and refreshes ask the schedule page at schedulePageUrl.
@@ -31,7 +35,8 @@ public:
 
     // Shows the button "查看变动" ("diff"), which opens the changes window for
     // the two blocks; the window grows to hold it.
-    void offerChanges(const Text& beforeBlock, const Text& afterBlock);
+    // Without the block before, the changes window says so.
+    void offerChanges(const std::optional<Text>& beforeBlock, const Text& afterBlock);
 
 private:
     void created();
@@ -44,7 +49,11 @@ private:
     void showWaiting(const Text& text);
     void restoreStatus();
     void showChangeFound();
-    void showTickOutcome(const PatrolTickOutcome& outcome);
+    void showTickOutcome(const PatrolTickReport& report);
+    void stopAtChange(const PatrolTickReport& report);
+    void showMailAttempts(const MailAttemptReport& report, bool retried);
+    void retryOwedMail();
+    void scheduleRetry(std::optional<std::chrono::seconds> retryIn);
 
     Form m_form;
     EditBox m_periodBox;
@@ -57,10 +66,14 @@ private:
     Button m_changesButton;
     Label m_status;
     FormTimer m_timer;
+    FormTimer m_retryTimer;  // owed mails, while the window is open
     Text m_schedulePageUrl;
-    Text m_changeBefore;
+    std::optional<Text> m_changeBefore;
     Text m_changeAfter;
     std::pair<Text, unsigned> m_statusBeforeWait;  // caption and colour
+    // Used by the work's thread while work is out, by the window thread
+    // otherwise; the work (declared after it) ends before it goes.
+    PatrolEngine m_engine;
     FormWork m_work{m_form};
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,9 @@
 
 #include "platform/Clock.h"
 #include "platform/MailSender.h"
+#include "platform/ui/DesktopNotice.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/WindowRegistry.h"
 #include "platform/ui/WindowWork.h"
 #include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
@@ -21,6 +25,7 @@
 #include "tests/support/RecordingHttpServer.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
+#include "watch/HistoryRecorder.h"
 #include "watch/VesselDigest.h"
 
 namespace navoket {
@@ -58,6 +63,8 @@ protected:
         WatchFixture::SetUp();
         setLocalTimeSource([] { return LocalTime{2026, 12, 9, 18, 5, 7}; });
         m_boxes = std::make_unique<test::BoxRecorder>();
+        m_notices = std::make_unique<ScopedDesktopNoticeSink>(
+            [this](const Text& summary, const Text&) { m_noticed.push_back(summary); });
         writeSetting("Ship", "Name", vessel);
         site().setSchedule(vesselUtf8, "NINGBO,12-18 06:00,12-19 14:00");
         writeSetting("Email", "smtp", "127.0.25.99");  // nobody listens there
@@ -82,6 +89,8 @@ protected:
     void TearDown() override {
         m_window.reset();
         m_boxes.reset();
+        m_notices.reset();
+        closeHistoryRecorder();
         setLocalTimeSource({});
         connectMailServer("", 25, "", "");
         WatchFixture::TearDown();
@@ -137,6 +146,8 @@ protected:
     const Text timeText = ansiText("2026年12月9日18时5分7秒");
 
     std::unique_ptr<test::BoxRecorder> m_boxes;
+    std::unique_ptr<ScopedDesktopNoticeSink> m_notices;
+    std::vector<Text> m_noticed;  // summaries of the desktop notifications
     std::unique_ptr<PeerProcess> m_mail;
     std::unique_ptr<PatrolWindow> m_window;
 };
@@ -387,6 +398,85 @@ TEST_F(PatrolWindowTest, AChangeShowsFirstAndClosingEndsAStalledNotice) {
     EXPECT_EQ(windowWorkOut(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes().size(), 1u);
+}
+
+// A change offers "查看变动" with the rows that changed since the baseline
+// (its block from the history) and tells the desktop.
+TEST_F(PatrolWindowTest, AChangeOffersItsRowsAndTellsTheDesktop) {
+    ASSERT_TRUE(startMailServer("127.0.25.35"));
+    const VesselFetch before = fetchVesselDigest(schedulePage(), vessel);
+    writeSetting("Ship", "Data", before.digest);
+    recordHistoryEvent(
+        {vessel, HistoryKind::refresh, HistoryOutcome::stored, before.digest, {}, before.block});
+    site().setSchedule(vesselUtf8, "NINGBO,12-18 06:00,12-20 09:00");
+    EXPECT_FALSE(form().controlVisible("diff"));
+    startWithoutTicks();
+    tick();
+    expectIdle();
+    EXPECT_EQ(statusColour(), red);
+    EXPECT_TRUE(form().controlVisible("diff"));
+    EXPECT_EQ(m_noticed, std::vector<Text>{ansiText("Navoket 你所关注的海鸥号有最新变动")});
+    EXPECT_EQ(mails().size(), 1u);
+
+    Text shownRows;
+    QTimer::singleShot(0, [&] {
+        if (Form* changes = findOpenForm("changes")) {
+            shownRows = changes->controlText("diff");
+            changes->close();
+        }
+    });
+    EXPECT_TRUE(form().click("diff"));
+    EXPECT_EQ(shownRows,
+              ansiText("~ 海鸥号 | NINGBO | 12-18 06:00 | 12-19 14:00 → 海鸥号 | NINGBO | "
+                       "12-18 06:00 | 12-20 09:00\r\n"));
+}
+
+// A notice the server does not take is said in orange with the wait before
+// the next try; the window tries again while it is open, and says when it
+// went out. (The test shortens the wait through the retry timer.)
+TEST_F(PatrolWindowTest, AnUnsentNoticeIsSaidInOrangeAndTriedAgain) {
+    writeSetting("Ship", "Data", "0");
+    startWithoutTicks();
+    tick();
+    const Text status = caption("标签5");
+    EXPECT_EQ(status.rfind(ansiText("变动通知未能发出：无法连接到邮件服务器"), 0), 0u)
+        << ansiToUtf8(status);
+    EXPECT_TRUE(status.ends_with(ansiText("。将在 30 秒后重试。"))) << ansiToUtf8(status);
+    EXPECT_EQ(statusColour(), orange);
+    EXPECT_EQ(form().timerPeriod("retry"), 30000);
+    expectIdle();
+    EXPECT_TRUE(form().controlVisible("diff"));
+    ASSERT_EQ(boxes().size(), 2u);
+
+    form().setTimerPeriod("retry", 20);
+    ASSERT_TRUE(
+        waitFor([&] { return caption("标签5").ends_with(ansiText("。将在 60 秒后重试。")); }));
+    EXPECT_EQ(form().timerPeriod("retry"), 60000);
+
+    ASSERT_TRUE(startMailServer("127.0.25.36"));
+    form().setTimerPeriod("retry", 20);
+    ASSERT_TRUE(waitFor([&] { return form().timerPeriod("retry") == 0; }));
+    EXPECT_EQ(caption("标签5"), ansiText("变动通知已在 ") + timeText + ansiText(" 补发成功。"));
+    EXPECT_EQ(statusColour(), red);
+    EXPECT_EQ(mails().size(), 1u);
+    EXPECT_EQ(boxes().size(), 2u);
+}
+
+// With no notification service to be reached, a desktop notice is skipped
+// at once and says nothing.
+TEST_F(PatrolWindowTest, ADesktopNoticeWithoutItsServiceIsSkippedAtOnce) {
+    m_notices.reset();
+    const QByteArray earlier = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    for (const char* address : {"", "unix:path=/nonexistent/navoket-test-bus"}) {
+        SCOPED_TRACE(address);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        QElapsedTimer showing;
+        showing.start();
+        showDesktopNotice(ansiText("变动"), ansiText("测试"));
+        EXPECT_LT(showing.elapsed(), 1000);
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", earlier);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(PatrolWindowTest, TestMailUsesTheStoredSettings) {

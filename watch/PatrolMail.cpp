@@ -1,0 +1,51 @@
+#include "watch/PatrolMail.h"
+
+#include <vector>
+
+#include "mail/AlertMail.h"
+#include "mail/ChangeNotice.h"
+#include "text/CodePageText.h"
+#include "watch/ChangeNoticeHtml.h"
+#include "watch/RowDiff.h"
+
+namespace navoket {
+namespace {
+
+// Stands for the rows when there are none to list.
+Text lineWithoutRows(const std::optional<std::vector<RowChange>>& changes) {
+    if (!changes) {
+        return ansiText("变动前的船期没有保存，无法列出变动的行。");
+    }
+    // The digests differ while the readable rows agree: only markup changed.
+    return ansiText("两份船期的可读内容相同。");
+}
+
+}  // namespace
+
+PatrolMail changeNoticeMail(const Text& storedVessel, const std::optional<Text>& beforeBlock,
+                            const Text& afterBlock) {
+    std::optional<std::vector<RowChange>> changes;
+    if (beforeBlock) {
+        changes = diffBlocks(*beforeBlock, afterBlock);
+    }
+    const Text subject = changeNoticeSubject(storedVessel);
+    const Text text = changeNoticeBody();
+    const Text rows =
+        changes && !changes->empty() ? rowChangesText(*changes) : lineWithoutRows(changes) + "\r\n";
+    return PatrolMail{PatrolMailKind::notice, subject, text + "\r\n\r\n" + rows,
+                      changeNoticeHtml(subject, text, changes, lineWithoutRows(changes))};
+}
+
+PatrolMail failureAlertMail(const Text& vessel, const AlertFacts& facts) {
+    return PatrolMail{PatrolMailKind::failureAlert,
+                      failureAlertSubject(vessel),
+                      failureAlertBody(vessel, facts),
+                      {}};
+}
+
+PatrolMail recoveryMail(const Text& vessel, const AlertFacts& facts) {
+    return PatrolMail{
+        PatrolMailKind::recovery, recoveryMailSubject(vessel), recoveryMailBody(vessel, facts), {}};
+}
+
+}  // namespace navoket
