@@ -1,7 +1,7 @@
 #include "watch/ui/ChangesWindow.h"
 
 #include "text/CodePageText.h"
-#include "watch/RowDiff.h"
+#include "watch/ChangeDetails.h"
 
 namespace navoket {
 namespace {
@@ -25,10 +25,7 @@ FormDesign changesWindowDesign() {
 
 ChangesWindow::ChangesWindow(const Text& beforeBlock, const Text& afterBlock)
     : m_form(changesWindowDesign()) {
-    const auto changes = diffBlocks(beforeBlock, afterBlock);
-    // The digests differ while the readable rows agree: only markup changed.
-    m_form.textPane("diff").setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
-                                                    : rowChangesText(changes));
+    m_form.textPane("diff").setText(blockChangesText(beforeBlock, afterBlock));
 }
 
 void openChangesWindow(const Text& beforeBlock, const Text& afterBlock) {
