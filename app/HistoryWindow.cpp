@@ -9,9 +9,9 @@
 #include "platform/ui/SaveFileDialog.h"
 #include "text/CodePageText.h"
 #include "watch/BlockRows.h"
+#include "watch/ChangeDetails.h"
 #include "watch/HistoryDamageText.h"
 #include "watch/HistoryLocation.h"
-#include "watch/RowDiff.h"
 
 namespace navoket {
 namespace {
@@ -149,9 +149,7 @@ void HistoryWindow::showSelectedEvent() {
         m_diff.setText(ansiText("没有更早的不同船期可以比较。"));
         return;
     }
-    const auto changes = diffBlocks(*previous, *block);
-    m_diff.setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
-                                   : rowChangesText(changes));
+    m_diff.setText(blockChangesText(*previous, *block));
 }
 
 // Every event, whatever the filter shows, read afresh.

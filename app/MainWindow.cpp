@@ -144,33 +144,45 @@ void MainWindow::waitForLocation() {
 
 // "确认": the name exactly as typed; post text, block and digest stay in the
 // program texts until the next check. The verdict compares with the baseline
-// as stored when the reply is in.
+// as stored when the reply is in. It is shown while the check is recorded
+// beside the window: the user never waits for the history.
 void MainWindow::check() {
     const Text name = m_nameBox.text();
     ProgramTexts& texts = programTexts();
     texts.checkPostText = "vessel=" + name;
-    m_work.run([url = texts.dataPageUrl, name] { return fetchVesselDigest(url, name); },
-               [](const VesselFetch& fetch) {
-                   ProgramTexts& kept = programTexts();
-                   kept.checkBlock = fetch.block;
-                   kept.checkDigest = fetch.digest;
-                   tellCheckVerdict(fetch);
-               });
+    m_work.run(
+        [url = texts.dataPageUrl, name](const WindowWork::Post& post) {
+            const VesselFetch fetch = fetchVesselDigest(url, name);
+            const CheckVerdict verdict = judgeCheck(fetch);
+            post([fetch, verdict] {
+                ProgramTexts& kept = programTexts();
+                kept.checkBlock = fetch.block;
+                kept.checkDigest = fetch.digest;
+                tellCheckVerdict(fetch, verdict);
+            });
+            recordCheck(name, fetch, verdict.outcome);
+        },
+        [] {});
 }
 
 // "刷新缓存": the stored name, never the typed one; block and digest stay in
-// the program texts.
+// the program texts. Stored and recorded beside the window; a refresh that
+// stores nothing is told on the window thread.
 void MainWindow::refresh() {
     m_work.run(
-        [url = programTexts().dataPageUrl, name = readSetting(SettingKey::vesselName)] {
-            return fetchVesselDigest(url, name);
+        [url = programTexts().dataPageUrl,
+         name = readSetting(SettingKey::vesselName)](const WindowWork::Post& post) {
+            const VesselFetch fetch = fetchVesselDigest(url, name);
+            const RefreshResult result = storeBaseline(fetch);
+            post([fetch, result] {
+                ProgramTexts& kept = programTexts();
+                kept.lastVesselBlock = fetch.block;
+                kept.lastVesselDigest = fetch.digest;
+                tellRefreshResult(result);
+            });
+            recordRefresh(name, fetch, result);
         },
-        [](const VesselFetch& fetch) {
-            ProgramTexts& kept = programTexts();
-            kept.lastVesselBlock = fetch.block;
-            kept.lastVesselDigest = fetch.digest;
-            storeRefreshedBaseline(fetch);
-        });
+        [] {});
 }
 
 void MainWindow::clockTick() {

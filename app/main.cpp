@@ -7,6 +7,7 @@
 #include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/ui/WindowRuntime.h"
+#include "watch/HistoryRecorder.h"
 
 namespace {
 
@@ -45,5 +46,7 @@ int main(int argc, char** argv) {
     if (mainWindow.form().isOpen()) {
         QApplication::exec();
     }
+    // The history's log is folded into its file when its last store closes.
+    navoket::closeHistoryRecorder();
     return 0;
 }

@@ -1,7 +1,10 @@
 // The history's costs beside bare references in the same run:
 // - recording one event with a new 20 KiB block (and with one already kept),
-//   beside the same insert done with SQLite alone and beside one manual check
-//   against the schedule-site stand-in;
+//   straight into a store and through the process's recorder (which also
+//   reads the baseline), beside the same insert done with SQLite alone and
+//   beside one manual check against the schedule-site stand-in: the check up
+//   to its verdict (what the user waits for; the window records after the
+//   verdict is out) and the whole check with its record;
 // - opening the history window over 5000 events up to its first paint,
 //   beside the same window over an empty history;
 // - the size on disk of 5000 events with 500 distinct blocks.
@@ -31,7 +34,9 @@
 #include "platform/MessageBox.h"
 #include "settings/Settings.h"
 #include "watch/HistoryLocation.h"
+#include "watch/HistoryRecorder.h"
 #include "watch/ManualCheck.h"
+#include "watch/VesselDigest.h"
 
 namespace navoket {
 namespace {
@@ -218,27 +223,75 @@ private:
     int m_port = 0;
 };
 
-// One manual check, the 10 % yardstick of recording.
-void manualCheck(benchmark::State& state) {
-    ScheduleSiteProcess site;
-    BenchDrive drive;
+// A drive with the stand-in's vessel refreshed into the baseline; skips
+// the benchmark when the stand-in gives no block.
+bool prepareCheck(benchmark::State& state, const ScheduleSiteProcess& site) {
     writeSetting("Endpoints", "schedule", "127.0.0.1:" + std::to_string(site.port()));
     writeSetting("Ship", "Name", "ORIENT LARK");
     setFixedProgramTexts();
-    setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
     if (site.port() == 0 || refreshBaseline(programTexts().dataPageUrl) != RefreshOutcome::stored) {
         state.SkipWithError("the stand-in gave no block");
-        return;
+        return false;
     }
-    for (auto _ : state) {
-        if (checkVessel(programTexts().dataPageUrl, "ORIENT LARK") != CheckOutcome::same) {
-            state.SkipWithError("the check did not find the stored baseline");
-            break;
+    return true;
+}
+
+// The check up to its verdict: the 10 % yardstick of recording, and what
+// the user waits for (the window writes the record after the verdict).
+void manualCheckUntilVerdict(benchmark::State& state) {
+    ScheduleSiteProcess site;
+    BenchDrive drive;
+    setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
+    if (prepareCheck(state, site)) {
+        for (auto _ : state) {
+            const VesselFetch fetch = fetchVesselDigest(programTexts().dataPageUrl, "ORIENT LARK");
+            const CheckVerdict verdict = judgeCheck(fetch);
+            tellCheckVerdict(fetch, verdict);
+            if (verdict.outcome != CheckOutcome::same) {
+                state.SkipWithError("the check did not find the stored baseline");
+                break;
+            }
         }
     }
+    closeHistoryRecorder();
     setMessageBoxPresenter({});
 }
-BENCHMARK(manualCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(manualCheckUntilVerdict)->Unit(benchmark::kMicrosecond);
+
+// The whole check, its record included: what the work thread spends.
+void manualCheckWithRecord(benchmark::State& state) {
+    ScheduleSiteProcess site;
+    BenchDrive drive;
+    setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
+    if (prepareCheck(state, site)) {
+        for (auto _ : state) {
+            if (checkVessel(programTexts().dataPageUrl, "ORIENT LARK") != CheckOutcome::same) {
+                state.SkipWithError("the check did not find the stored baseline");
+                break;
+            }
+        }
+    }
+    closeHistoryRecorder();
+    setMessageBoxPresenter({});
+}
+BENCHMARK(manualCheckWithRecord)->Unit(benchmark::kMicrosecond);
+
+// What a check's record costs through the recorder: the baseline read from
+// the settings file, then the event with a new 20 KiB block.
+void recordThroughRecorderWithNewBlock(benchmark::State& state) {
+    BenchDrive drive;
+    long number = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Text block = scheduleBlock(++number);
+        const NewHistoryEvent event{
+            "ORIENT LARK", HistoryKind::check, HistoryOutcome::changed, md5Hex(block), "", block};
+        state.ResumeTiming();
+        recordHistoryEvent(event);
+    }
+    closeHistoryRecorder();
+}
+BENCHMARK(recordThroughRecorderWithNewBlock)->Unit(benchmark::kMicrosecond);
 
 // 5000 events of one vessel, every tenth with a new block: 500 blocks.
 void fillHistory(int events) {

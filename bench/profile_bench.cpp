@@ -14,66 +14,18 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/PrivateProfile.h"
-
-namespace {
-
-std::atomic<std::size_t> allocatedNow{0};
-std::atomic<std::size_t> allocatedPeak{0};
-
-void* countedAllocation(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    const std::size_t now = allocatedNow += malloc_usable_size(block);
-    std::size_t peak = allocatedPeak;
-    while (now > peak && !allocatedPeak.compare_exchange_weak(peak, now)) {
-    }
-    return block;
-}
-
-void countedRelease(void* block) {
-    if (block != nullptr) {
-        allocatedNow -= malloc_usable_size(block);
-        std::free(block);
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void operator delete(void* block) noexcept {
-    countedRelease(block);
-}
-void operator delete[](void* block) noexcept {
-    countedRelease(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    countedRelease(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    countedRelease(block);
-}
+#include "tools/measure/AllocationPeak.h"
 
 namespace navoket {
 namespace {
@@ -198,12 +150,11 @@ void measure(benchmark::State& state, const std::filesystem::path& file, Call ca
         benchmark::DoNotOptimize(readBytes(file));
         fastestRead = std::min(fastestRead, secondsOf(start));
         state.ResumeTiming();
-        const std::size_t before = allocatedNow;
-        allocatedPeak = before;
+        const std::size_t startedAt = startAllocationPeak();
         start = Clock::now();
         call(state.iterations());
         fastest = std::min(fastest, secondsOf(start));
-        peak = std::max(peak, static_cast<double>(allocatedPeak - before));
+        peak = std::max(peak, static_cast<double>(allocationPeakSince(startedAt)));
     }
     state.counters["x_read"] = fastest / fastestRead;
     state.counters["peak_x_file"] = peak / size;

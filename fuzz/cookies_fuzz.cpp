@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/Pieces.h"
 #include "web/Cookies.h"
 #include "web/Trim.h"
 
@@ -19,17 +20,8 @@ using namespace navoket;
 using navoket::fuzz::FuzzInput;
 
 // The pairs between "; " separators; an empty piece at the end is none.
-std::vector<Text> pairs(const Text& set) {
-    std::vector<Text> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = set.find("; "); at != Text::npos; at = set.find("; ", from)) {
-        pieces.push_back(set.substr(from, at - from));
-        from = at + 2;
-    }
-    if (from < set.size()) {
-        pieces.push_back(set.substr(from));
-    }
-    return pieces;
+std::vector<Text> pairs(const Text& text) {
+    return fuzz::piecesBetween(text, "; ");
 }
 
 bool deleted(std::string_view pair) {

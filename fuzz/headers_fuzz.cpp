@@ -8,6 +8,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/Pieces.h"
 #include "text/TextSearch.h"
 #include "web/Headers.h"
 #include "web/Trim.h"
@@ -19,17 +20,8 @@ using namespace navoket;
 using navoket::fuzz::FuzzInput;
 
 // The pieces between CR LF pairs; an empty piece after a final CR LF is not one.
-std::vector<Text> lines(const Text& block) {
-    std::vector<Text> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = block.find("\r\n"); at != Text::npos; at = block.find("\r\n", from)) {
-        pieces.push_back(block.substr(from, at - from));
-        from = at + 2;
-    }
-    if (from < block.size()) {
-        pieces.push_back(block.substr(from));
-    }
-    return pieces;
+std::vector<Text> lines(const Text& text) {
+    return fuzz::piecesBetween(text, "\r\n");
 }
 
 // The line as normalizeHeaders may have changed it: only a-z to A-Z, and only

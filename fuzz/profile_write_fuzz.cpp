@@ -14,6 +14,7 @@
 #include "fuzz/ProfileFile.h"
 #include "fuzz/ProfileNames.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Utf16LeFile.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ bool plainName(std::string_view name) {
     });
 }
 
+// A file saved as UTF-16 holds every text as UTF-16, as Windows does: what
+// has no UTF-16 form (a lone lead byte, say) comes back as '?'.
+Text asStored(const Text& text, bool utf16) {
+    return utf16 ? unitsToCp936(cp936ToUnits(cString(text))) : text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(lineBreak || !plainName(cString(section)) || !plainName(cString(key)));
         return 0;
     }
-    const Text expected(unquoted(trimProfileBlanks(cString(value))));
+    const bool utf16 = hasUtf16LeMark(content);
+    const Text expected(unquoted(trimProfileBlanks(cString(asStored(value, utf16)))));
     FUZZ_CHECK(profileValue(file.path(), section, key) == expected);
     if (expected.size() < profileBufferSize - 1) {
         FUZZ_CHECK(getPrivateProfileString(section, key, "", profileBufferSize,
@@ -94,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::optional<Text>> now = valuesOf(others);
     for (std::size_t i = 0; i < others.size(); ++i) {
-        if (!sameProfileName(cString(others[i].section), cString(section)) ||
-            !sameProfileName(cString(others[i].key), cString(key))) {
+        if (!sameProfileName(cString(asStored(others[i].section, utf16)),
+                             cString(asStored(section, utf16))) ||
+            !sameProfileName(cString(asStored(others[i].key, utf16)),
+                             cString(asStored(key, utf16)))) {
             FUZZ_CHECK(now[i] == before[i]);
         }
     }

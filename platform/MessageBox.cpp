@@ -11,7 +11,16 @@ DetailedMessageBoxPresenter& presenter() {
     return current;
 }
 
+thread_local DetailedMessageBoxPresenter threadRedirect;
+
 }  // namespace
+
+ScopedMessageBoxRedirect::ScopedMessageBoxRedirect(DetailedMessageBoxPresenter redirect)
+    : m_previous(std::exchange(threadRedirect, std::move(redirect))) {}
+
+ScopedMessageBoxRedirect::~ScopedMessageBoxRedirect() {
+    threadRedirect = std::move(m_previous);
+}
 
 void setDetailedMessageBoxPresenter(DetailedMessageBoxPresenter newPresenter) {
     presenter() = std::move(newPresenter);
@@ -30,6 +39,10 @@ void setMessageBoxPresenter(MessageBoxPresenter newPresenter) {
 void showMessageBox(const Text& text, const Text& title, unsigned flags, const Text& details) {
     if ((flags & messageBoxSystemModal) == 0) {
         flags |= messageBoxTaskModal;
+    }
+    if (threadRedirect) {
+        threadRedirect(text, title, flags, details);
+        return;
     }
     if (presenter()) {
         presenter()(text, title, flags, details);

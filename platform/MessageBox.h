@@ -33,4 +33,19 @@ using MessageBoxPresenter =
     std::function<void(const Text& text, const Text& title, unsigned flags)>;
 void setMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// Boxes shown on the calling thread while it lives go to redirect, in place
+// of the presenter, with their final flags; the earlier redirect comes back
+// when it goes. Work off the window thread hands its boxes to the window
+// thread so (a damaged history found while recording, say).
+class ScopedMessageBoxRedirect {
+public:
+    explicit ScopedMessageBoxRedirect(DetailedMessageBoxPresenter redirect);
+    ~ScopedMessageBoxRedirect();
+    ScopedMessageBoxRedirect(const ScopedMessageBoxRedirect&) = delete;
+    ScopedMessageBoxRedirect& operator=(const ScopedMessageBoxRedirect&) = delete;
+
+private:
+    DetailedMessageBoxPresenter m_previous;
+};
+
 }  // namespace navoket

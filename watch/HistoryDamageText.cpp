@@ -6,7 +6,7 @@ namespace navoket {
 
 Text historyDamageText(const std::filesystem::path& movedTo) {
     return ansiText("历史记录文件已损坏，已改名保存为 ") + movedTo.filename().string() +
-           ansiText("（在配置文件所在的文件夹中），并已重新开始记录。");
+           ansiText("，并已重新开始记录。");
 }
 
 }  // namespace navoket

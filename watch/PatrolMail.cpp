@@ -4,7 +4,7 @@
 
 #include "mail/AlertMail.h"
 #include "mail/ChangeNotice.h"
-#include "text/CodePageText.h"
+#include "watch/ChangeDetails.h"
 #include "watch/ChangeNoticeHtml.h"
 #include "watch/RowDiff.h"
 
@@ -13,11 +13,7 @@ namespace {
 
 // Stands for the rows when there are none to list.
 Text lineWithoutRows(const std::optional<std::vector<RowChange>>& changes) {
-    if (!changes) {
-        return ansiText("变动前的船期没有保存，无法列出变动的行。");
-    }
-    // The digests differ while the readable rows agree: only markup changed.
-    return ansiText("两份船期的可读内容相同。");
+    return changes ? readableRowsAgreeText() : beforeBlockUnknownText();
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ void moveOn(HopPlan& plan, long status, const HopTarget& next) {
 
 }  // namespace
 
+TransportRequest plannedRequest(const HopPlan& plan) {
+    TransportRequest request;
+    request.to = plan.to;
+    request.method = plan.method;
+    request.sendBody = plan.sendBody;
+    request.body = plan.body;
+    return request;
+}
+
 TransportReply followRedirects(HopPlan plan, const RedirectPolicy& policy,
                                const HopRequestBuilder& build, const HopReplyObserver& observe) {
     std::optional<SteadyClock::time_point> deadline;

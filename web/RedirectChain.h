@@ -18,6 +18,9 @@ struct HopPlan {
     bool withCredentials = true;  // the first origin's credentials still apply
 };
 
+// The wire request of a hop as far as the plan says: target, method, body.
+TransportRequest plannedRequest(const HopPlan& plan);
+
 struct RedirectPolicy {
     bool follow = true;
     int limit = 20;  // redirects followed; the one after them ends the request

@@ -148,11 +148,7 @@ struct InetCall {
 // WinINet sends Content-Length with any body and with every POST or PUT, then
 // its one User-Agent line, the block, and the cookies its own store holds.
 TransportRequest hopRequest(const InetCall& call, const HopPlan& plan) {
-    TransportRequest request;
-    request.to = plan.to;
-    request.method = plan.method;
-    request.sendBody = plan.sendBody;
-    request.body = plan.body;
+    TransportRequest request = plannedRequest(plan);
     request.proxy = call.proxy;
     request.bounds = processTransferBounds();
     if (plan.sendBody) {

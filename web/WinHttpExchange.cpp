@@ -17,11 +17,7 @@ HopTarget hopTargetOf(const WinHttpUrl& url, const Text& objectName) {
 }
 
 TransportRequest hopRequest(const WinHttpExchangeRequest& request, const HopPlan& plan) {
-    TransportRequest hop;
-    hop.to = plan.to;
-    hop.method = plan.method;
-    hop.sendBody = plan.sendBody;
-    hop.body = plan.body;
+    TransportRequest hop = plannedRequest(plan);
     hop.proxy = request.proxy;
     hop.proxyCredentials = request.proxyCredentials;
     if (plan.withCredentials) {

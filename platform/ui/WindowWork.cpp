@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "platform/MessageBox.h"
 #include "platform/StopToken.h"
 
 namespace navoket {
@@ -61,6 +62,12 @@ bool WindowWork::launch(ErasedWork work) {
             std::function<void()> finish;
             {
                 const ScopedStopToken installed(std::move(stop));
+                // Boxes are the window thread's: one shown here goes there
+                // as a step, and the work goes on.
+                const ScopedMessageBoxRedirect boxes([&post](const Text& text, const Text& title,
+                                                             unsigned flags, const Text& details) {
+                    post([=] { showMessageBox(text, title, flags, details); });
+                });
                 finish = work(post);
             }
             QMetaObject::invokeMethod(

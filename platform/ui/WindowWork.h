@@ -29,7 +29,9 @@ enum class WorkKind {
 // stop token installed (currentStopToken), so that the waits inside it end
 // when the work is cancelled. Then done(result) runs on the window thread,
 // unless the work was cancelled meanwhile. work may take a Post, through
-// which it hands steps to the window thread before done.
+// which it hands steps to the window thread before done. A message box that
+// work shows is such a step: shown on the window thread, while the work goes
+// on.
 //
 // cancel() asks the work to stop, waits for its thread and drops what it
 // would still hand over. The destructor cancels: no thread outlives its

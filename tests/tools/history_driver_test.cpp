@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Md5.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/DriverSession.h"
 #include "tests/tools/DriverTexts.h"
@@ -231,6 +232,79 @@ TEST_F(HistoryDriverTest, TheHistoryWindowTellsOfADamagedFileOnce) {
         EXPECT_EQ(boxes[0]["details"], "");
         EXPECT_EQ(boxes[0]["flags"], 0x2040);
     }
+}
+
+// The main window's "确认" and "刷新缓存" through the driver, against the
+// schedule-site stand-in: each is recorded; the changed box carries what
+// changed as its details; a bare fetch is no check and records nothing.
+TEST_F(HistoryDriverTest, ChecksAndRefreshesOfTheMainWindowAreRecorded) {
+    PeerProcess site{
+        {"/usr/bin/python3", NAVOKET_SOURCE_DIR "/tools/schedule-site/schedule_site.py"}};
+    ASSERT_TRUE(site.ready());
+    const std::string lark = "ORIENT LARK";
+    const std::string heron = "\xba\xa3\xf0\xd8\xba\xc5";        // 海鹭号, known to the stand-in
+    const std::string nameBox = "\xb1\xe0\xbc\xad\xbf\xf2\x31";  // 编辑框1
+    const std::string checkButton = "\xb0\xb4\xc5\xa5\x34";      // 按钮4 "确认"
+    const std::string refreshButton = "\xb0\xb4\xc5\xa5\x35";    // 按钮5 "刷新缓存"
+    const std::string changedText =  // 这次请求发现数据有变动。请手动打开浏览器检查。
+        "\xd5\xe2\xb4\xce\xc7\xeb\xc7\xf3\xb7\xa2\xcf\xd6\xca\xfd\xbe\xdd\xd3\xd0\xb1\xe4\xb6\xaf"
+        "\xa1\xa3\xc7\xeb\xca\xd6\xb6\xaf\xb4\xf2\xbf\xaa\xe4\xaf\xc0\xc0\xc6\xf7\xbc\xec\xb2\xe9"
+        "\xa1\xa3";
+    const auto setting = [this](const std::string& section, const std::string& key,
+                                const std::string& value) {
+        call("writeSetting",
+             {{"root", root()}, {"section", section}, {"key", key}, {"value", chars(value)}});
+    };
+    setting("Endpoints", "schedule", "127.0.0.1:" + std::to_string(site.port()));
+    setting("Ship", "Name", lark);
+    const Json larkFetch = call("fetchVesselDigest", {{"root", root()}, {"name", lark}});
+    const Json heronFetch = call("fetchVesselDigest", {{"root", root()}, {"name", chars(heron)}});
+    EXPECT_EQ(result("historyEvents", {{"root", root()}}), Json::array());
+
+    ASSERT_EQ(result("ui.start", {{"root", root()}}), true);
+    const auto click = [this](const std::string& control) {
+        return result("ui.click", {{"window", "main"}, {"control", chars(control)}});
+    };
+    const auto checkName = [&](const std::string& name) {
+        call("ui.set", {{"window", "main"}, {"control", chars(nameBox)}, {"text", chars(name)}});
+        return click(checkButton);
+    };
+    EXPECT_EQ(click(refreshButton), true);
+    EXPECT_EQ(checkName(lark), true);
+    EXPECT_EQ(checkName(heron), true);
+    const Json boxes = result("ui.boxes");
+    ASSERT_EQ(boxes.size(), 2U);
+    EXPECT_EQ(boxes[0]["details"], "");
+    EXPECT_EQ(bytesOf(boxes[1]["text"]), changedText);
+    EXPECT_EQ(boxes[1]["flags"], 0x2030);
+    // One line a changed row, as diffRows gives them.
+    std::string changes;
+    for (const Json& change : result("diffRows", {{"before", larkFetch["out"]["block"]},
+                                                  {"after", heronFetch["out"]["block"]}})) {
+        const std::string op = change["op"];
+        changes +=
+            op + " " +
+            (op == "~" ? bytesOf(change["before"]) + " " + arrow + " " + bytesOf(change["after"])
+                       : bytesOf(op == "-" ? change["before"] : change["after"])) +
+            "\r\n";
+    }
+    EXPECT_FALSE(changes.empty());
+    EXPECT_EQ(bytesOf(boxes[1]["details"]), changes);
+
+    const Json events = result("historyEvents", {{"root", root()}});
+    ASSERT_EQ(events.size(), 3U);
+    const auto expectEvent = [](const Json& event, const std::string& vessel,
+                                const std::string& kind, const std::string& outcome,
+                                const Json& digest) {
+        EXPECT_EQ(bytesOf(event["vessel"]), vessel);
+        EXPECT_EQ(event["kind"], kind);
+        EXPECT_EQ(event["outcome"], outcome);
+        EXPECT_EQ(event["digest"], digest);
+        EXPECT_EQ(event["reason"], "");
+    };
+    expectEvent(events[2], lark, "refresh", "stored", larkFetch["result"]);
+    expectEvent(events[1], lark, "check", "same", larkFetch["result"]);
+    expectEvent(events[0], heron, "check", "changed", heronFetch["result"]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/watch/ScheduleSite.h"
+#include "watch/HistoryRecorder.h"
 
 namespace navoket::test {
 
@@ -36,7 +37,11 @@ protected:
         pointScheduleAt(s_site->host());
     }
 
-    void TearDown() override { m_drive.reset(); }
+    // The history recorded into goes with the drive.
+    void TearDown() override {
+        closeHistoryRecorder();
+        m_drive.reset();
+    }
 
     static ScheduleSite& site() { return *s_site; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ struct StoreRow {
     bool secure;
     const char* expected;
 };
+
+// Each row alone in an empty jar: its cookies stored, the line asked for.
+void expectCookieLines(std::span<const StoreRow> rows) {
+    CookieJar& store = CookieJar::instance();
+    for (const StoreRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.clear();
+        for (const StoredCookie& cookie : row.stored) {
+            store.store(cookie.setCookie, cookie.host, cookie.path);
+        }
+        EXPECT_EQ(store.cookieLine(row.host, row.path, row.secure), row.expected);
+    }
+    store.clear();
+}
 
 TEST(CookieJar, SendsWhatMatchesTheRequest) {
     const StoreRow rows[] = {
@@ -93,16 +108,7 @@ TEST(CookieJar, SendsWhatMatchesTheRequest) {
         {"an empty name is ignored", {{"=v", "srv", "/"}}, "srv", "/", false, ""},
         {"host names compare without case", {{"a=1", "SRV", "/"}}, "srv", "/", false, "a=1"},
     };
-    CookieJar& store = CookieJar::instance();
-    for (const StoreRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        store.clear();
-        for (const StoredCookie& cookie : row.stored) {
-            store.store(cookie.setCookie, cookie.host, cookie.path);
-        }
-        EXPECT_EQ(store.cookieLine(row.host, row.path, row.secure), row.expected);
-    }
-    store.clear();
+    expectCookieLines(rows);
 }
 
 TEST(CookieJar, StaysBoundedUnderAFlood) {
@@ -192,16 +198,7 @@ TEST(CookieJar, RefusesADomainThatIsAPublicSuffix) {
          false,
          ""},
     };
-    CookieJar& store = CookieJar::instance();
-    for (const StoreRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        store.clear();
-        for (const StoredCookie& cookie : row.stored) {
-            store.store(cookie.setCookie, cookie.host, cookie.path);
-        }
-        EXPECT_EQ(store.cookieLine(row.host, row.path, row.secure), row.expected);
-    }
-    store.clear();
+    expectCookieLines(rows);
 }
 
 }  // namespace

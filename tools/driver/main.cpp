@@ -16,6 +16,7 @@
 #include "tools/driver/RecordedBoxes.h"
 #include "tools/driver/RequestDispatcher.h"
 #include "tools/driver/UiSession.h"
+#include "watch/HistoryRecorder.h"
 
 // navoket-driver: JSON lines on standard input call the program's operations
 // and work its windows; replies go to standard output, one line each.
@@ -49,5 +50,6 @@ int main(int argc, char** argv) {
     navoket::setOpenFormsObserver({});
     navoket::setWindowWorkObserver({});
     navoket::driver::endUiSession();
+    navoket::closeHistoryRecorder();
     return code;
 }

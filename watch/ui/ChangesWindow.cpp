@@ -1,7 +1,7 @@
 #include "watch/ui/ChangesWindow.h"
 
 #include "text/CodePageText.h"
-#include "watch/RowDiff.h"
+#include "watch/ChangeDetails.h"
 
 namespace navoket {
 namespace {
@@ -26,13 +26,10 @@ FormDesign changesWindowDesign() {
 ChangesWindow::ChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock)
     : m_form(changesWindowDesign()) {
     if (!beforeBlock) {
-        m_form.textPane("diff").setText(ansiText("变动前的船期没有保存，无法列出变动的行。"));
+        m_form.textPane("diff").setText(beforeBlockUnknownText());
         return;
     }
-    const auto changes = diffBlocks(*beforeBlock, afterBlock);
-    // The digests differ while the readable rows agree: only markup changed.
-    m_form.textPane("diff").setText(changes.empty() ? ansiText("两份船期的可读内容相同。")
-                                                    : rowChangesText(changes));
+    m_form.textPane("diff").setText(blockChangesText(*beforeBlock, afterBlock));
 }
 
 void openChangesWindow(const std::optional<Text>& beforeBlock, const Text& afterBlock) {

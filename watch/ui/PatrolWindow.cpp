@@ -178,17 +178,22 @@ void PatrolWindow::sendTestMail() {
                });
 }
 
-// "刷新存储缓存": the stored vessel name, fetched and made the baseline.
+// "刷新存储缓存": the stored vessel name, fetched and made the baseline, then
+// recorded; all beside the window but for the status and the box.
 void PatrolWindow::refresh() {
     showWaiting(ansiText("正在刷新存储缓存……"));
     m_work.run(
-        [url = m_schedulePageUrl, name = readSetting(SettingKey::vesselName)] {
-            return fetchVesselDigest(url, name);
+        [this, url = m_schedulePageUrl,
+         name = readSetting(SettingKey::vesselName)](const WindowWork::Post& post) {
+            const VesselFetch fetch = fetchVesselDigest(url, name);
+            const RefreshResult result = storeBaseline(fetch);
+            post([this, result] {
+                restoreStatus();
+                tellRefreshResult(result);
+            });
+            recordRefresh(name, fetch, result);
         },
-        [this](const VesselFetch& fetch) {
-            restoreStatus();
-            storeRefreshedBaseline(fetch);
-        });
+        [] {});
 }
 
 // A tick that comes while earlier work is still out is skipped: no two

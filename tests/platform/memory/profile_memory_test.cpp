@@ -1,15 +1,11 @@
 // Memory that reading and writing a settings file takes: a small multiple of
 // the file's size, whatever its lines look like. Every allocation of this
-// program goes through the counting operator new below.
+// program is counted.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -17,65 +13,12 @@
 #include "platform/PrivateProfile.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
-
-namespace {
-
-std::atomic<std::size_t> allocatedNow{0};
-std::atomic<std::size_t> allocatedPeak{0};
-
-void* countedAllocation(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    const std::size_t now = allocatedNow += malloc_usable_size(block);
-    std::size_t peak = allocatedPeak;
-    while (now > peak && !allocatedPeak.compare_exchange_weak(peak, now)) {
-    }
-    return block;
-}
-
-void countedRelease(void* block) {
-    if (block != nullptr) {
-        allocatedNow -= malloc_usable_size(block);
-        std::free(block);
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void operator delete(void* block) noexcept {
-    countedRelease(block);
-}
-void operator delete[](void* block) noexcept {
-    countedRelease(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    countedRelease(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    countedRelease(block);
-}
+#include "tools/measure/AllocationPeak.h"
 
 namespace navoket {
 namespace {
 
 const Text filePath = "C:\\config.ini";
-
-// The most memory held at once by `work` beyond what was held before it.
-template <class Work>
-std::size_t peakOf(Work work) {
-    const std::size_t before = allocatedNow;
-    allocatedPeak = before;
-    work();
-    return allocatedPeak - before;
-}
 
 struct LargeFile {
     const char* name;
@@ -113,11 +56,11 @@ TEST(ProfileMemory, ReadsAndWritesTakeASmallMultipleOfTheFile) {
         const double size = static_cast<double>(file.content.size());
         Text value;
         const double read =
-            static_cast<double>(peakOf([&] {
+            static_cast<double>(allocationPeakOf([&] {
                 value = getPrivateProfileString("Ship", "Name", "", profileBufferSize, filePath);
             })) /
             size;
-        const double write = static_cast<double>(peakOf([&] {
+        const double write = static_cast<double>(allocationPeakOf([&] {
                                  writePrivateProfileString("Ship", "Name", "1", filePath);
                              })) /
                              size;
