@@ -40,6 +40,10 @@ void sayMailAttempts(const MailAttemptReport& report) {
 
 }  // namespace
 
+ServiceTicker::~ServiceTicker() {
+    closeHistoryRecorder();
+}
+
 std::optional<PatrolTickReport> ServiceTicker::tick(const Text& pageUrl, const Text& vessel) {
     // Another site is another schedule: what was mailed for the old one
     // says nothing about the new one.

@@ -15,6 +15,12 @@ namespace navoket {
 // lives as long as the service, so that it remembers what it has mailed.
 class ServiceTicker {
 public:
+    ServiceTicker() = default;
+    // Folds the history's log into its file, as the windows do at their end.
+    ~ServiceTicker();
+    ServiceTicker(const ServiceTicker&) = delete;
+    ServiceTicker& operator=(const ServiceTicker&) = delete;
+
     // One tick for the vessel against the schedule page at pageUrl. Nothing
     // when the thread's stop token was stopped during the check: the tick
     // then counts for nothing (not recorded, not reported).
