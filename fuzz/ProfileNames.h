@@ -71,19 +71,29 @@ inline Text shoutedName(std::string_view name) {
     return result + "\t ";
 }
 
+// A single-byte character of a name as names compare: ASCII letters without
+// case, and a lead byte that ends the name as the '?' it becomes in UTF-16.
+inline char comparedCharacter(std::string_view name, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (at + 1 == name.size() && byte >= 0x81 && byte <= 0xFE) {
+        return '?';
+    }
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : name[at];
+}
+
 // Section and key names match without regard to the blanks around them and to
-// the case of ASCII letters that stand as characters of their own.
+// the case of ASCII letters that stand as characters of their own; Windows
+// compares them in UTF-16.
 inline bool sameProfileName(std::string_view left, std::string_view right) {
     left = trimProfileBlanks(left);
     right = trimProfileBlanks(right);
     if (left.size() != right.size()) {
         return false;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (std::size_t at = 0; at < left.size();) {
         const std::size_t length = profileCharacterLength(left, at);
         if (length == 2 ? left.substr(at, 2) != right.substr(at, 2)
-                        : lower(left[at]) != lower(right[at])) {
+                        : comparedCharacter(left, at) != comparedCharacter(right, at)) {
             return false;
         }
         at += length;
