@@ -91,6 +91,20 @@ std::optional<Text> historyBlock(const Text& digest) {
     return block;
 }
 
+std::vector<HistoryEvent> recentHistoryEvents(const Text& vessel, std::int64_t limit) {
+    Recorder& state = recorder();
+    std::optional<std::filesystem::path> damagedMovedTo;
+    std::vector<HistoryEvent> events;
+    {
+        const std::lock_guard lock(state.mutex);
+        if (HistoryStore* store = openStore(state, damagedMovedTo)) {
+            events = store->events(vessel, limit).events;
+        }
+    }
+    tellDamage(state, damagedMovedTo);
+    return events;
+}
+
 void closeHistoryRecorder() {
     Recorder& state = recorder();
     const std::lock_guard lock(state.mutex);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "history/HistoryEvent.h"
 #include "platform/Bytes.h"
@@ -15,6 +17,10 @@ void recordHistoryEvent(const NewHistoryEvent& event);
 
 // The stored block of a digest (e.g. the baseline's, as the "before" of a change).
 std::optional<Text> historyBlock(const Text& digest);
+
+// The newest events of a vessel, newest first; none when the history cannot
+// be read.
+std::vector<HistoryEvent> recentHistoryEvents(const Text& vessel, std::int64_t limit);
 
 // Closes the process's store (tests, program end). The next use opens it
 // afresh, and a damaged file found then is told again.

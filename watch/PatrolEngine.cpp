@@ -8,10 +8,14 @@
 #include "platform/StopToken.h"
 #include "settings/Settings.h"
 #include "watch/HistoryRecorder.h"
+#include "watch/NoticedDigest.h"
 #include "watch/PatrolMail.h"
 
 namespace navoket {
 namespace {
+
+// How far back a service started anew looks for the notice it sent last.
+constexpr std::int64_t historyLookBack = 500;
 
 HistoryOutcome historyOutcome(PatrolFinding finding) {
     switch (finding) {
@@ -56,7 +60,7 @@ PatrolTickReport PatrolEngine::tick(const Text& vessel, const OnChecked& onCheck
     if (onChecked) {
         onChecked(report);
     }
-    if (noticeDue(check)) {
+    if (noticeDue(vessel, check)) {
         sendNotice(vessel, report);
     }
     sendAlerts(vessel, check, report);
@@ -73,7 +77,11 @@ void PatrolEngine::record(const Text& vessel, const PatrolCheck& check) {
     recordHistoryEvent(event);
 }
 
-bool PatrolEngine::noticeDue(const PatrolCheck& check) {
+bool PatrolEngine::noticeDue(const Text& vessel, const PatrolCheck& check) {
+    if (m_mode == PatrolMode::service && !m_noticedDigestRead) {
+        m_noticedDigest = lastNoticedDigest(recentHistoryEvents(vessel, historyLookBack));
+        m_noticedDigestRead = true;
+    }
     if (check.finding == PatrolFinding::same) {
         m_noticedDigest.reset();
     }

@@ -59,7 +59,7 @@ public:
 
 private:
     void record(const Text& vessel, const PatrolCheck& check);
-    bool noticeDue(const PatrolCheck& check);
+    bool noticeDue(const Text& vessel, const PatrolCheck& check);
     void sendNotice(const Text& vessel, PatrolTickReport& report);
     void sendAlerts(const Text& vessel, const PatrolCheck& check, PatrolTickReport& report);
 
@@ -69,6 +69,10 @@ private:
     // service: the digest whose notice went out (or is owed) since the
     // schedule last matched the baseline.
     std::optional<Text> m_noticedDigest;
+    // service: whether m_noticedDigest has been read from the history, so
+    // that a service started anew (or run once at a time) does not mail a
+    // change it has mailed before.
+    bool m_noticedDigestRead = false;
     PatrolMailQueue m_mail;
 };
 

@@ -263,6 +263,27 @@ TEST_F(PatrolEngineTest, TheServiceMailsOncePerNewDigest) {
     }
 }
 
+// A service started anew, or run once at a time, learns from the history
+// which change it has mailed: a schedule that stays changed mails once, and
+// again only after it matched the baseline in between.
+TEST_F(PatrolEngineTest, TheServiceRemembersTheChangeItMailedAcrossRuns) {
+    startMailServer("127.0.25.87");
+    const std::string baseline = "NINGBO,12-18 06:00,12-19 14:00";
+    const std::string changed = "NINGBO,12-18 06:00,12-20 09:00";
+    const struct {
+        std::vector<std::string> schedules;
+        std::size_t notices;  // mailed in all runs so far
+    } runs[] = {{{changed}, 1}, {{changed, changed}, 1}, {{baseline}, 1}, {{changed}, 2}};
+    for (const auto& run : runs) {
+        PatrolEngine engine(schedulePage(), PatrolMode::service);
+        for (const std::string& schedule : run.schedules) {
+            site().setSchedule("PATROLLED", schedule);
+            engine.tick("PATROLLED");
+        }
+        EXPECT_EQ(mails().size(), run.notices);
+    }
+}
+
 // An error page that carries the markers says nothing about the schedule.
 TEST_F(PatrolEngineTest, AnErrorPageIsAFailureThatNamesItsStatus) {
     startMailServer("127.0.25.86");

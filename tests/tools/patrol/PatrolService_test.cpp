@@ -150,9 +150,11 @@ TEST_F(PatrolServiceTest, OnceEndsWithTheStatusOfItsCheck) {
         std::size_t mails;
     } rows[] = {
         {"same", [] { writeSetting(SettingKey::baseline, currentDigest()); }, 0, "same", "", 0},
-        {"changed", [] {}, 1, "changed", "the change notice was sent", 1},
         {"changed, mail server down", [] { writeSetting(SettingKey::mailPort, "1"); }, 1, "changed",
          "the change notice was not sent", 0},
+        {"changed", [] {}, 1, "changed", "the change notice was sent", 1},
+        // The history tells the next run that this change has been mailed.
+        {"still changed", [] {}, 1, "changed", "", 0},
         {"failed", [] { s_site->remove(vessel); }, 2, "failed", "", 0},
         {"settings missing", [] { std::filesystem::remove(hostPath(settingsFilePath)); }, 3,
          nullptr, "is missing", 0},
