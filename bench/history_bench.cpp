@@ -10,10 +10,8 @@
 // - the size on disk of 5000 events with 500 distinct blocks.
 
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,6 +26,7 @@
 
 #include "app/HistoryWindow.h"
 #include "app/ProgramTexts.h"
+#include "bench/BenchSupport.h"
 #include "history/HistoryStore.h"
 #include "platform/DriveC.h"
 #include "platform/Md5.h"
@@ -55,33 +54,8 @@ Text scheduleBlock(long number) {
 }
 
 // A fresh drive folder, removed again.
-class BenchDrive {
-public:
-    BenchDrive() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "navoket-history-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-            setDriveRoot(m_path);
-            firstRunSetup();
-        }
-    }
-    ~BenchDrive() {
-        setDriveRoot({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    BenchDrive(const BenchDrive&) = delete;
-    BenchDrive& operator=(const BenchDrive&) = delete;
-
-    bool ready() const { return !m_path.empty(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
 void recordEventWithNewBlock(benchmark::State& state) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     HistoryStore store(historyFilePath());
     if (!drive.ready() || !store.open().ok()) {
         state.SkipWithError("no history");
@@ -105,7 +79,7 @@ BENCHMARK(recordEventWithNewBlock)->Unit(benchmark::kMicrosecond);
 
 // The usual tick: the block is the one already kept.
 void recordEventWithKnownBlock(benchmark::State& state) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     HistoryStore store(historyFilePath());
     const Text block = scheduleBlock(1);
     const NewHistoryEvent event{
@@ -125,7 +99,7 @@ BENCHMARK(recordEventWithKnownBlock)->Unit(benchmark::kMicrosecond);
 
 // What a check that opens the history for its one event pays.
 void openRecordAndClose(benchmark::State& state) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     long number = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,7 +119,7 @@ BENCHMARK(openRecordAndClose)->Unit(benchmark::kMicrosecond);
 // The bare reference: one 20 KiB blob and one row inserted in one
 // transaction with SQLite alone, on a file set up as the history's.
 void bareSqliteInsert(benchmark::State& state) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     sqlite3* db = nullptr;
     sqlite3_open(historyFilePath().c_str(), &db);
     sqlite3_exec(db,
@@ -180,56 +154,9 @@ void bareSqliteInsert(benchmark::State& state) {
 }
 BENCHMARK(bareSqliteInsert)->Unit(benchmark::kMicrosecond);
 
-// The schedule-site stand-in as a child process; its first output line is
-// its port.
-class ScheduleSiteProcess {
-public:
-    ScheduleSiteProcess() {
-        const std::string script = (std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                    "tools/schedule-site/schedule_site.py")
-                                       .string();
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::unique_ptr<FILE, decltype(&std::fclose)> out(::fdopen(fds[0], "r"), &std::fclose);
-        char line[32] = {};
-        if (m_pid > 0 && out && std::fgets(line, sizeof line, out.get()) != nullptr) {
-            m_port = std::atoi(line);
-        }
-    }
-    ~ScheduleSiteProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ScheduleSiteProcess(const ScheduleSiteProcess&) = delete;
-    ScheduleSiteProcess& operator=(const ScheduleSiteProcess&) = delete;
-
-    int port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
-
-// A drive with the stand-in's vessel refreshed into the baseline; skips
-// the benchmark when the stand-in gives no block.
-bool prepareCheck(benchmark::State& state, const ScheduleSiteProcess& site) {
-    writeSetting("Endpoints", "schedule", "127.0.0.1:" + std::to_string(site.port()));
-    writeSetting("Ship", "Name", "ORIENT LARK");
-    setFixedProgramTexts();
-    if (site.port() == 0 || refreshBaseline(programTexts().dataPageUrl) != RefreshOutcome::stored) {
+// Skips the benchmark when the stand-in gives no block.
+bool prepareCheck(benchmark::State& state, const bench::ScheduleSiteProcess& site) {
+    if (!bench::refreshFromStandIn(site)) {
         state.SkipWithError("the stand-in gave no block");
         return false;
     }
@@ -239,15 +166,12 @@ bool prepareCheck(benchmark::State& state, const ScheduleSiteProcess& site) {
 // The check up to its verdict: the 10 % yardstick of recording, and what
 // the user waits for (the window writes the record after the verdict).
 void manualCheckUntilVerdict(benchmark::State& state) {
-    ScheduleSiteProcess site;
-    BenchDrive drive;
+    bench::ScheduleSiteProcess site;
+    bench::BenchDrive drive;
     setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
     if (prepareCheck(state, site)) {
         for (auto _ : state) {
-            const VesselFetch fetch = fetchVesselDigest(programTexts().dataPageUrl, "ORIENT LARK");
-            const CheckVerdict verdict = judgeCheck(fetch);
-            tellCheckVerdict(fetch, verdict);
-            if (verdict.outcome != CheckOutcome::same) {
+            if (!bench::checkUntilVerdict()) {
                 state.SkipWithError("the check did not find the stored baseline");
                 break;
             }
@@ -260,8 +184,8 @@ BENCHMARK(manualCheckUntilVerdict)->Unit(benchmark::kMicrosecond);
 
 // The whole check, its record included: what the work thread spends.
 void manualCheckWithRecord(benchmark::State& state) {
-    ScheduleSiteProcess site;
-    BenchDrive drive;
+    bench::ScheduleSiteProcess site;
+    bench::BenchDrive drive;
     setMessageBoxPresenter([](const Text&, const Text&, unsigned) {});
     if (prepareCheck(state, site)) {
         for (auto _ : state) {
@@ -279,7 +203,7 @@ BENCHMARK(manualCheckWithRecord)->Unit(benchmark::kMicrosecond);
 // What a check's record costs through the recorder: the baseline read from
 // the settings file, then the event with a new 20 KiB block.
 void recordThroughRecorderWithNewBlock(benchmark::State& state) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     long number = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -323,7 +247,7 @@ protected:
 };
 
 void openToFirstPaint(benchmark::State& state, int events) {
-    BenchDrive drive;
+    bench::BenchDrive drive;
     fillHistory(events);
     for (auto _ : state) {
         HistoryWindow window;
@@ -353,7 +277,7 @@ BENCHMARK(openHistoryWindowOverNoEvents)->Unit(benchmark::kMillisecond)->Iterati
 // 5000 events with 500 distinct 20 KiB blocks.
 void sizeOf5000EventsWith500Blocks(benchmark::State& state) {
     for (auto _ : state) {
-        BenchDrive drive;
+        bench::BenchDrive drive;
         fillHistory(5000);
         std::uintmax_t bytes = 0;
         for (const char* suffix : {"", "-wal", "-shm"}) {
