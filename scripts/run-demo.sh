@@ -96,6 +96,11 @@ mail_log=$build/demo-mail.log
 : >"$mail_log"
 /usr/bin/python3 "$catcher" --host "$mail_host" --port 25 > >(tee "$mail_log") 2>&1 &
 helpers+=($!)
+# The patrol below mails at its first check: the catcher must listen by then.
+if ! wait_for_line "$mail_log"; then
+    echo "The mail catcher did not start." >&2
+    exit 1
+fi
 
 cat <<EOF
 

@@ -68,8 +68,8 @@ bool waitForNextCheck(ServiceTicker& ticker, std::chrono::milliseconds period,
     const Clock::time_point due = Clock::now() + period;
     while (true) {
         Clock::time_point wake = due;
-        if (const auto retry = ticker.owedMailRetryIn()) {
-            wake = std::min(wake, Clock::now() + *retry);
+        if (const auto owedDue = ticker.owedMailDue()) {
+            wake = std::min(wake, *owedDue);
         }
         if (!sleepUnlessStopped(wake, stop)) {
             return false;

@@ -9,6 +9,8 @@
 namespace navoket {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const char* mailName(PatrolMailKind kind) {
     switch (kind) {
         case PatrolMailKind::notice:
@@ -21,8 +23,10 @@ const char* mailName(PatrolMailKind kind) {
     return "the recovery mail";
 }
 
+}  // namespace
+
 // The journal hears of every mail; the check lines stay one per check.
-void sayMailAttempts(const MailAttemptReport& report) {
+void ServiceTicker::sayMailAttempts(const MailAttemptReport& report) const {
     for (const PatrolMailAttempt& attempt : report.attempts) {
         if (attempt.outcome.sent()) {
             std::fprintf(stderr, "navoket-patrol: %s was sent\n", mailName(attempt.kind));
@@ -31,14 +35,13 @@ void sayMailAttempts(const MailAttemptReport& report) {
                          ansiToUtf8(attempt.outcome.reason).c_str());
         }
     }
-    if (report.retryIn) {
+    if (!report.attempts.empty() && m_owedMailDue) {
+        const auto wait = std::chrono::ceil<std::chrono::seconds>(*m_owedMailDue - Clock::now());
         std::fprintf(stderr, "navoket-patrol: mails not sent are tried again in %lld s\n",
-                     static_cast<long long>(report.retryIn->count()));
+                     static_cast<long long>(wait.count()));
     }
     std::fflush(stderr);
 }
-
-}  // namespace
 
 ServiceTicker::~ServiceTicker() {
     closeHistoryRecorder();
@@ -51,22 +54,32 @@ std::optional<PatrolTickReport> ServiceTicker::tick(const Text& pageUrl, const T
         m_engine.emplace(pageUrl, PatrolMode::service);
         m_pageUrl = pageUrl;
     }
+    const bool owedBefore = m_owedMailDue.has_value();
     PatrolTickReport report = m_engine->tick(vessel);
     if (currentStopToken().stop_requested()) {
         return std::nullopt;
+    }
+    // Mails owed before the tick keep their time: a tick comes every period,
+    // and the schedule's wait would start afresh at each one.
+    if (!report.mail.retryIn) {
+        m_owedMailDue.reset();
+    } else if (!owedBefore) {
+        m_owedMailDue = Clock::now() + *report.mail.retryIn;
     }
     sayMailAttempts(report.mail);
     return report;
 }
 
-std::optional<std::chrono::seconds> ServiceTicker::owedMailRetryIn() const {
-    return m_engine ? m_engine->owedMailRetryIn() : std::nullopt;
-}
-
 void ServiceTicker::retryOwedMail() {
-    if (m_engine) {
-        sayMailAttempts(m_engine->retryOwedMail());
+    if (!m_engine) {
+        return;
     }
+    const MailAttemptReport report = m_engine->retryOwedMail();
+    m_owedMailDue.reset();
+    if (report.retryIn) {
+        m_owedMailDue = Clock::now() + *report.retryIn;
+    }
+    sayMailAttempts(report);
 }
 
 void ServiceTicker::settingsGone() {

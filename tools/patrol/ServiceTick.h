@@ -26,8 +26,11 @@ public:
     // then counts for nothing (not recorded, not reported).
     std::optional<PatrolTickReport> tick(const Text& pageUrl, const Text& vessel);
 
-    // The wait before mails still owed are tried again; nothing when none is.
-    std::optional<std::chrono::seconds> owedMailRetryIn() const;
+    // When mails still owed are due to be tried again; nothing when none is.
+    // The time runs from the attempt that failed, not from the last tick.
+    std::optional<std::chrono::steady_clock::time_point> owedMailDue() const {
+        return m_owedMailDue;
+    }
     void retryOwedMail();
 
     // The settings cannot be used (their folder may have gone): the history
@@ -35,8 +38,11 @@ public:
     void settingsGone();
 
 private:
+    void sayMailAttempts(const MailAttemptReport& report) const;
+
     Text m_pageUrl;
     std::optional<PatrolEngine> m_engine;
+    std::optional<std::chrono::steady_clock::time_point> m_owedMailDue;
 };
 
 }  // namespace navoket
