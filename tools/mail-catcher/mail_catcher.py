@@ -33,6 +33,12 @@ def readable_subject(message):
 
 
 def readable_body(message):
+    # Of a mail with an HTML alternative, the terminal shows the plain text.
+    if message.is_multipart():
+        plain = [part for part in message.walk() if part.get_content_type() == "text/plain"]
+        if not plain:
+            return "(no plain-text part)"
+        message = plain[0]
     payload = message.get_payload(decode=True) or b""
     charset = message.get_content_charset() or "us-ascii"
     if charset.lower() == "gb2312":
