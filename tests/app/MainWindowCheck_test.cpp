@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/WindowWork.h"
 #include "tests/mail/BoxRecorder.h"
+#include "tests/support/OffscreenApplication.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
@@ -27,13 +27,7 @@ class MainWindowCheckTest : public test::WatchFixture {
 protected:
     static void SetUpTestSuite() {
         WatchFixture::SetUpTestSuite();
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        test::startOffscreenApplication();
     }
 
     void SetUp() override {

@@ -29,10 +29,6 @@ using test::account;
 using test::password;
 using test::recipient;
 
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-}
-
 // Waits, with a bound, until the condition holds.
 bool eventually(const std::function<bool()>& condition) {
     const auto end = Clock::now() + std::chrono::seconds(10);
@@ -77,7 +73,7 @@ TEST_F(MailBoundsTest, ConnectEndsAtTheCallBound) {
     const auto start = Clock::now();
     const MailResult result = openMailConnection("127.0.0.1", peer.port(), account, password,
                                                  MailSecurity::automatic, MailWaits{1000, 1200});
-    const long long elapsed = millisecondsSince(start);
+    const long long elapsed = test::millisecondsSince(start);
     EXPECT_EQ(result.failure, MailFailure::callBoundReached);
     EXPECT_GE(elapsed, 1150);
     EXPECT_LT(elapsed, 2000);
@@ -91,7 +87,7 @@ TEST_F(MailBoundsTest, SendMailEndsAtTheCallBound) {
                     .ok());
     const auto start = Clock::now();
     const MailResult result = deliverMail("s", "b", recipient, account);
-    const long long elapsed = millisecondsSince(start);
+    const long long elapsed = test::millisecondsSince(start);
     EXPECT_EQ(result.failure, MailFailure::callBoundReached);
     EXPECT_GE(elapsed, 1150);
     EXPECT_LT(elapsed, 2000);
@@ -107,7 +103,7 @@ TEST_F(MailBoundsTest, ImplicitTlsEndsAtTheCallBound) {
     const MailResult result = openMailConnection("127.0.0.1", peer.port(), account, password,
                                                  MailSecurity::implicitTls, MailWaits{1000, 1200});
     EXPECT_EQ(result.failure, MailFailure::callBoundReached);
-    EXPECT_LT(millisecondsSince(start), 2000);
+    EXPECT_LT(test::millisecondsSince(start), 2000);
 }
 
 // A call waiting on the server ends within a fraction of a second once its
@@ -147,7 +143,7 @@ TEST_P(MailStopTest, EndsSoonAfterTheStop) {
     stop.request_stop();
     call.join();
     ASSERT_TRUE(waiting);
-    EXPECT_LT(millisecondsSince(stopped), 500);
+    EXPECT_LT(test::millisecondsSince(stopped), 500);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->failure, MailFailure::stopped);
 }
@@ -177,7 +173,7 @@ TEST_F(MailBoundsTest, AStopRequestedBeforeTheCallEndsItAtOnce) {
         openMailConnection("127.0.0.1", peer.port(), account, password, MailSecurity::automatic)
             .failure,
         MailFailure::stopped);
-    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_LT(test::millisecondsSince(start), 500);
 }
 
 // A name server on loopback that takes questions and never answers.
@@ -223,7 +219,7 @@ TEST_F(MailBoundsTest, ANameLookupEndsAtTheWaitOrAtTheStop) {
                                  MailSecurity::automatic, MailWaits{300, 60000})
                   .failure,
               MailFailure::timedOut);
-    EXPECT_LT(millisecondsSince(start), 1000);
+    EXPECT_LT(test::millisecondsSince(start), 1000);
 
     nameServer.forget();
     std::stop_source stop;
@@ -238,7 +234,7 @@ TEST_F(MailBoundsTest, ANameLookupEndsAtTheWaitOrAtTheStop) {
     stop.request_stop();
     call.join();
     ASSERT_TRUE(asked);
-    EXPECT_LT(millisecondsSince(stopped), 500);
+    EXPECT_LT(test::millisecondsSince(stopped), 500);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->failure, MailFailure::stopped);
 }
@@ -257,7 +253,7 @@ TEST_F(MailBoundsTest, ARefusingNameServerFailsTheLookup) {
                                  MailSecurity::automatic, MailWaits{5000, 60000})
                   .failure,
               MailFailure::lookupFailed);
-    EXPECT_LT(millisecondsSince(start), 2500);
+    EXPECT_LT(test::millisecondsSince(start), 2500);
 }
 
 TEST_F(MailBoundsTest, PortsOutsideTheRangeAreRefusedAtOnce) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/StopToken.h"
+#include "tests/mail/MailAccount.h"
 #include "tests/mail/SmtpPeers.h"
 
 namespace navoket {
@@ -20,20 +21,8 @@ namespace {
 using test::PeerProcess;
 using Clock = std::chrono::steady_clock;
 
-const Text account = "navoket@example.test";
-const Text password = "secret";
-const Text accountBase64 = "bmF2b2tldEBleGFtcGxlLnRlc3Q=";
-const Text passwordBase64 = "c2VjcmV0";
-
-std::string hostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+using test::account;
+using test::password;
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -69,7 +58,7 @@ TEST_P(MailSenderGreetingTest, GreetsAndLogsInAsTheServerOffers) {
     EXPECT_EQ(connectMailServer("127.0.0.1", peer.port(), row.user, row.password), row.connected);
     std::vector<std::string> expected;
     for (const std::string& line : row.lines) {
-        expected.push_back("1:" + (line.back() == ' ' ? line + hostName() : line));
+        expected.push_back("1:" + (line.back() == ' ' ? line + test::localHostName() : line));
     }
     EXPECT_EQ(test::peerLines(peer), expected);
 }
@@ -82,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                      account,
                      password,
                      true,
-                     {"EHLO ", "AUTH LOGIN", accountBase64, passwordBase64}},
+                     {"EHLO ", "AUTH LOGIN", test::accountBase64, test::passwordBase64}},
         GreetingCase{"onlyPlain",
                      {"--auth", "plain"},
                      account,
@@ -94,14 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                      account,
                      password,
                      true,
-                     {"EHLO ", "AUTH LOGIN", accountBase64, passwordBase64}},
+                     {"EHLO ", "AUTH LOGIN", test::accountBase64, test::passwordBase64}},
         GreetingCase{"noMechanismNoLogin", {"--auth", "none"}, account, password, true, {"EHLO "}},
         GreetingCase{"loginRefused",
                      {"--auth", "login"},
                      account,
                      "wrong",
                      false,
-                     {"EHLO ", "AUTH LOGIN", accountBase64, "d3Jvbmc=", "QUIT"}},
+                     {"EHLO ", "AUTH LOGIN", test::accountBase64, "d3Jvbmc=", "QUIT"}},
         GreetingCase{"plainRefused",
                      {"--auth", "plain"},
                      account,
@@ -140,7 +129,7 @@ TEST_P(MailSenderFailureTest, GivesFalseWithinTheBound) {
     ASSERT_TRUE(peer.ready());
     const auto start = Clock::now();
     EXPECT_FALSE(connectMailServer("127.0.0.1", peer.port(), account, password, row.waitMs));
-    const long long elapsed = millisecondsSince(start);
+    const long long elapsed = test::millisecondsSince(start);
     EXPECT_LT(elapsed, row.waitMs + 1500);
     if (row.waitsTheBound) {
         EXPECT_GE(elapsed, row.waitMs - 50);
@@ -168,7 +157,7 @@ TEST_F(MailSenderTest, WaitsTwoSecondsOfSilenceByDefault) {
     ASSERT_TRUE(peer.ready());
     const auto start = Clock::now();
     EXPECT_FALSE(connectMailServer("127.0.0.1", peer.port(), account, password));
-    const long long elapsed = millisecondsSince(start);
+    const long long elapsed = test::millisecondsSince(start);
     EXPECT_GE(elapsed, 1950);
     EXPECT_LT(elapsed, 3500);
 }
@@ -187,14 +176,15 @@ TEST_F(MailSenderTest, AStoppedThreadEndsTheWaitForAStalledServer) {
         finished = true;
     });
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (!contains(test::peerLines(peer), "1:EHLO " + hostName()) && Clock::now() < deadline) {
+    while (!contains(test::peerLines(peer), "1:EHLO " + test::localHostName()) &&
+           Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(finished);
     const Clock::time_point stopped = Clock::now();
     source.request_stop();
     sender.join();
-    EXPECT_LT(millisecondsSince(stopped), 1000);
+    EXPECT_LT(test::millisecondsSince(stopped), 1000);
     EXPECT_FALSE(connected);
 }
 
@@ -218,7 +208,7 @@ TEST_F(MailSenderTest, ANewConnectEndsTheOldOneWithQuit) {
     const std::vector<std::string> lines = test::peerLines(peer);
     const auto quit = std::find(lines.begin(), lines.end(), "1:QUIT");
     ASSERT_NE(quit, lines.end());
-    EXPECT_EQ(quit + 1, std::find(lines.begin(), lines.end(), "2:EHLO " + hostName()));
+    EXPECT_EQ(quit + 1, std::find(lines.begin(), lines.end(), "2:EHLO " + test::localHostName()));
 }
 
 TEST_F(MailSenderTest, EmptyServerClosesAndSendsNothing) {
@@ -227,7 +217,7 @@ TEST_F(MailSenderTest, EmptyServerClosesAndSendsNothing) {
     ASSERT_TRUE(connectMailServer("127.0.0.1", peer.port(), account, password));
     const auto start = Clock::now();
     EXPECT_FALSE(connectMailServer("", 25, account, password));
-    EXPECT_LT(millisecondsSince(start), 1000);
+    EXPECT_LT(test::millisecondsSince(start), 1000);
     EXPECT_FALSE(sendMail("s", "b", account, account).empty());
     const std::vector<std::string> lines = test::peerLines(peer);
     EXPECT_EQ(lines.back(), "1:QUIT");

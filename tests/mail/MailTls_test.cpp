@@ -21,24 +21,12 @@ using test::account;
 using test::password;
 using test::recipient;
 
-const Text accountBase64 = "bmF2b2tldEBleGFtcGxlLnRlc3Q=";
-const Text passwordBase64 = "c2VjcmV0";
-
-std::string hostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
-long long millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 // "EHLO " stands for EHLO with this machine's name, as the peer logs it.
 std::vector<std::string> expectedLines(const std::vector<std::string>& lines) {
     std::vector<std::string> expected;
     for (const std::string& line : lines) {
-        expected.push_back("1:" + (line == "EHLO " || line == "HELO " ? line + hostName() : line));
+        expected.push_back(
+            "1:" + (line == "EHLO " || line == "HELO " ? line + test::localHostName() : line));
     }
     return expected;
 }
@@ -93,7 +81,8 @@ TEST_P(MailTlsExchangeTest, LoginGoesOverTlsWheneverItCan) {
     EXPECT_EQ(tlsLines(peer), expectedLines(row.encrypted));
 }
 
-const std::vector<std::string> login = {"EHLO ", "AUTH LOGIN", accountBase64, passwordBase64};
+const std::vector<std::string> login = {"EHLO ", "AUTH LOGIN", test::accountBase64,
+                                        test::passwordBase64};
 
 INSTANTIATE_TEST_SUITE_P(Servers, MailTlsExchangeTest,
                          ::testing::Values(ExchangeCase{"autoUpgrades",
@@ -160,7 +149,7 @@ TEST_P(MailTlsBrokenTest, EndsWithinTheBoundWithoutTheLogin) {
     const auto start = Clock::now();
     const MailResult result = openMailConnection("127.0.0.1", peer.port(), account, password,
                                                  row.security, MailWaits{waitMs, 60000});
-    const long long elapsed = millisecondsSince(start);
+    const long long elapsed = test::millisecondsSince(start);
     EXPECT_EQ(result.failure, row.failure) << result.detail;
     EXPECT_LT(elapsed, waitMs + 1500);
     if (row.waitsTheBound) {
@@ -168,7 +157,7 @@ TEST_P(MailTlsBrokenTest, EndsWithinTheBoundWithoutTheLogin) {
     }
     for (const std::string& line : test::peerLines(peer)) {
         EXPECT_EQ(line.find("AUTH"), std::string::npos) << line;
-        EXPECT_EQ(line.find(passwordBase64), std::string::npos) << line;
+        EXPECT_EQ(line.find(test::passwordBase64), std::string::npos) << line;
     }
     EXPECT_NE(sendMail("s", "b", recipient, account), "");
     EXPECT_TRUE(test::peerMessages(peer).empty());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "settings/Settings.h"
 #include "tests/mail/BoxRecorder.h"
 #include "tests/mail/SmtpPeers.h"
+#include "tests/support/OffscreenApplication.h"
 #include "tests/support/RecordingHttpServer.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
@@ -50,13 +50,7 @@ class PatrolWindowTest : public test::WatchFixture {
 protected:
     static void SetUpTestSuite() {
         WatchFixture::SetUpTestSuite();
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "patrol_window_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        test::startOffscreenApplication();
     }
 
     void SetUp() override {
