@@ -10,7 +10,7 @@ packages=(
     libcurl4-openssl-dev libpsl-dev publicsuffix libssl-dev libc-ares-dev libpcre2-dev
     nlohmann-json3-dev libsqlite3-dev libxml2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    python3 python3-aiosmtpd tinyproxy dante-server openssl
+    python3 python3-aiosmtpd tinyproxy dante-server openssl dbus-daemon
     fonts-noto-cjk xvfb xauth
 )
 missing=()
