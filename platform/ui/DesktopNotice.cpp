@@ -44,7 +44,7 @@ void showDesktopNotice(const Text& summary, const Text& body) {
         return;
     }
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
-    // expire_timeout) of the Desktop Notifications Specification. Sent
+    // expire_timeout) of the freedesktop notification protocol. Sent
     // without waiting: an error answer (no such service) is dropped.
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
