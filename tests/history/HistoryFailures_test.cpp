@@ -4,14 +4,13 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "history/HistoryStore.h"
 #include "tests/history/HistoryFixture.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ForkedChild.h"
 
 namespace navoket::test {
 namespace {
@@ -42,23 +41,9 @@ TEST_F(HistoryFailuresTest, TwoProgramsRecordingAtOnceLoseNothing) {
         }
         return failures;
     };
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        char byte = 0;
-        ::close(go[1]);
-        const bool started = ::read(go[0], &byte, 1) == 1;
-        ::_exit(started ? recordMany("CHILD") : 99);
-    }
-    ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    const int parentFailures = recordMany("PARENT");
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int parentFailures = -1;
+    EXPECT_TRUE(test::runBesideChild([&] { return recordMany("CHILD"); },
+                                     [&] { parentFailures = recordMany("PARENT"); }));
     EXPECT_EQ(parentFailures, 0);
 
     EXPECT_EQ(count("SELECT count(*) FROM events WHERE vessel = CAST('CHILD' AS BLOB)"),

@@ -24,6 +24,28 @@ bool endedWell(pid_t child) {
            WEXITSTATUS(status) == 0;
 }
 
+bool runBesideChild(const std::function<int()>& child, const std::function<void()>& parent) {
+    int go[2];
+    if (::pipe(go) != 0) {
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char byte = 0;
+        ::close(go[1]);
+        ::_exit(::read(go[0], &byte, 1) == 1 ? child() : 99);
+    }
+    ::close(go[0]);
+    const bool released = pid > 0 && ::write(go[1], "g", 1) == 1;
+    ::close(go[1]);
+    if (released) {
+        parent();
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && released && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 bool killAtRandomMoment(const std::function<void()>& loop, std::chrono::microseconds longestPause,
                         std::mt19937& random) {
     int running[2];

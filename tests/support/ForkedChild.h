@@ -18,6 +18,11 @@ pid_t runInChild(const std::function<bool()>& work);
 // Waits for the child; true when it exited with 0.
 bool endedWell(pid_t child);
 
+// Runs `child` in a child process and `parent` here, both let go at the same
+// moment (for tests of two programs at once); true when the child exited with
+// 0 (what `child` returned).
+bool runBesideChild(const std::function<int()>& child, const std::function<void()>& parent);
+
 // Starts `loop` (which is not meant to return) in a child, waits until it
 // runs, lets it go on for a random time up to `longestPause` and kills it with
 // SIGKILL. False when the child could not be started, ended by itself or

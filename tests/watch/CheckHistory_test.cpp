@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "settings/Settings.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/watch/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/BlockRows.h"
@@ -296,22 +297,10 @@ TEST_F(CheckHistoryTest, TwoProgramsCheckingAtOnceBothRecordWholeEvents) {
         return unexpected;
     };
     closeHistoryRecorder();
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        char byte = 0;
-        ::close(go[1]);
-        ::_exit(::read(go[0], &byte, 1) == 1 ? checkMany("GULL") : 99);
-    }
-    ::close(go[0]);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    EXPECT_EQ(checkMany("LARK"), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int parentUnexpected = -1;
+    EXPECT_TRUE(test::runBesideChild([&] { return checkMany("GULL"); },
+                                     [&] { parentUnexpected = checkMany("LARK"); }));
+    EXPECT_EQ(parentUnexpected, 0);
 
     const auto events = storedEvents();
     ASSERT_EQ(events.size(), 1U + 2 * checksEach);
