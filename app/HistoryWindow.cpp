@@ -7,9 +7,9 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/SaveFileDialog.h"
+#include "rows/BlockRows.h"
+#include "rows/ChangeDetails.h"
 #include "text/CodePageText.h"
-#include "watch/BlockRows.h"
-#include "watch/ChangeDetails.h"
 #include "watch/HistoryDamageText.h"
 #include "watch/HistoryLocation.h"
 

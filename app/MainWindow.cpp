@@ -5,14 +5,14 @@
 #include <QEventLoop>
 
 #include "app/HistoryWindow.h"
-#include "app/ProgramTexts.h"
 #include "app/SettingsWindow.h"
 #include "app/UpdateWindow.h"
 #include "lookup/LookupPublicAddress.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
+#include "settings/ProgramTexts.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"

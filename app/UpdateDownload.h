@@ -6,18 +6,10 @@
 #include <string>
 
 #include "platform/Bytes.h"
-#include "platform/HttpFileReader.h"
 #include "platform/ui/WindowWork.h"
+#include "update/FileDownload.h"
 
 namespace navoket {
-
-struct DownloadResult {
-    HttpReadFailure failure = HttpReadFailure::none;
-    long status = 0;
-    bool fileFailed = false;     // the download folder could not take the file
-    std::filesystem::path file;  // where the complete file was saved
-    bool succeeded() const { return failure == HttpReadFailure::none && !fileFailed; }
-};
 
 // One download at a time beside the window thread, so that the window stays
 // responsive. The file is written under a temporary name and gets its final

@@ -7,12 +7,12 @@
 #include <QWidget>
 
 #include "app/DownloadFolder.h"
-#include "app/ProgramTexts.h"
-#include "app/UpdateVersionText.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/UiText.h"
 #include "settings/Endpoints.h"
+#include "settings/ProgramTexts.h"
 #include "text/CodePageText.h"
+#include "update/UpdateVersionText.h"
 
 namespace navoket {
 namespace {

@@ -4,9 +4,9 @@
 #include <QApplication>
 
 #include "app/MainWindow.h"
-#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/ui/WindowRuntime.h"
+#include "settings/ProgramTexts.h"
 #include "watch/HistoryRecorder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
+#include "settings/ProgramTexts.h"
 #include "settings/Settings.h"
 #include "watch/ManualCheck.h"
 #include "watch/VesselDigest.h"

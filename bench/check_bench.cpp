@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/ProgramTexts.h"
 #include "bench/BenchSupport.h"
 #include "platform/MessageBox.h"
+#include "settings/ProgramTexts.h"
 
 namespace navoket {
 namespace {

@@ -25,12 +25,12 @@
 #include <string>
 
 #include "app/HistoryWindow.h"
-#include "app/ProgramTexts.h"
 #include "bench/BenchSupport.h"
 #include "history/HistoryStore.h"
 #include "platform/DriveC.h"
 #include "platform/Md5.h"
 #include "platform/MessageBox.h"
+#include "settings/ProgramTexts.h"
 #include "settings/Settings.h"
 #include "watch/HistoryLocation.h"
 #include "watch/HistoryRecorder.h"

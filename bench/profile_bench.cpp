@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 #include "tools/measure/AllocationPeak.h"
 
 namespace navoket {

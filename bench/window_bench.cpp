@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/WindowRuntime.h"
 #include "platform/ui/WindowWork.h"
+#include "settings/ProgramTexts.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
 #include "watch/ManualCheck.h"

@@ -34,6 +34,7 @@ endif()
 function(navoket_library name)
   cmake_parse_arguments(ARG "QT" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -69,4 +70,22 @@ function(navoket_gtest name)
     NAVOKET_REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data/reference"
     NAVOKET_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# navoket_qtest(DEPS ...): one Qt Test program per *_qtest.cpp file of the
+# current folder, on the offscreen platform, registered as gui.<file name>.
+function(navoket_qtest)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_qtest.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(${name} ${source})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE navoket_common navoket_gui_test_support Qt6::Test
+      ${ARG_DEPS})
+    target_compile_definitions(${name} PRIVATE NAVOKET_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME gui.${name} COMMAND ${name})
+    set_tests_properties(gui.${name} PROPERTIES TIMEOUT 120
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endfunction()

@@ -9,7 +9,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "text/CodePageText.h"
 #include "text/Utf16Units.h"
 

@@ -11,8 +11,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/Pieces.h"
+#include "text/Trim.h"
 #include "web/Cookies.h"
-#include "web/Trim.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/Pieces.h"
 #include "text/TextSearch.h"
+#include "text/Trim.h"
 #include "web/Headers.h"
-#include "web/Trim.h"
 #include "web/WebRequestWinHttp.h"
 
 namespace {

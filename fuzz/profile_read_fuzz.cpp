@@ -7,7 +7,7 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ProfileFile.h"
 #include "fuzz/ProfileNames.h"
-#include "platform/PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 
 namespace {
 

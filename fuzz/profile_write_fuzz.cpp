@@ -13,8 +13,8 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ProfileFile.h"
 #include "fuzz/ProfileNames.h"
-#include "platform/PrivateProfile.h"
-#include "platform/Utf16LeFile.h"
+#include "platform/profile/PrivateProfile.h"
+#include "platform/profile/Utf16LeFile.h"
 
 namespace {
 

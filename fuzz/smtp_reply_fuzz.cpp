@@ -10,8 +10,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
-#include "platform/EhloExtensions.h"
-#include "platform/SmtpReplyReader.h"
+#include "smtp/EhloExtensions.h"
+#include "smtp/SmtpReplyReader.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/UpdateVersionText.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
 #include "text/CodePageText.h"
+#include "update/UpdateVersionText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Bytes.h"
-#include "platform/MailResult.h"
+#include "smtp/MailResult.h"
 
 namespace navoket {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/Bytes.h"
-#include "platform/MailResult.h"
+#include "smtp/MailResult.h"
 
 namespace navoket {
 

@@ -2,7 +2,7 @@
 
 #include "mail/MailFailureText.h"
 #include "mail/MailOptions.h"
-#include "platform/MailSender.h"
+#include "smtp/MailSender.h"
 
 namespace navoket {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "mail/MailFailureText.h"
 #include "mail/MailOptions.h"
-#include "platform/MailSender.h"
 #include "platform/MessageBox.h"
+#include "smtp/MailSender.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

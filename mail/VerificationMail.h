@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/Bytes.h"
-#include "platform/MailResult.h"
 #include "settings/MailSettings.h"
+#include "smtp/MailResult.h"
 
 namespace navoket {
 

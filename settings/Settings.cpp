@@ -1,7 +1,8 @@
 #include "settings/Settings.h"
 
+#include "platform/DriveC.h"
 #include "platform/Files.h"
-#include "platform/PrivateProfile.h"
+#include "platform/profile/PrivateProfile.h"
 
 namespace navoket {
 
@@ -57,6 +58,18 @@ void firstRunSetup() {
 
 bool firstRunMarkerExists() {
     return fileExists(firstRunMarkerPath);
+}
+
+SettingsFileState settingsFileState() {
+    switch (readHostFile(hostPath(settingsFilePath), profileSizeLimit).status) {
+        case ReadStatus::ok:
+            return SettingsFileState::readable;
+        case ReadStatus::missing:
+            return SettingsFileState::missing;
+        case ReadStatus::failed:
+            break;
+    }
+    return SettingsFileState::unreadable;
 }
 
 }  // namespace navoket

@@ -28,4 +28,9 @@ void firstRunSetup();
 
 bool firstRunMarkerExists();
 
+// Whether the settings file can be read as a whole: a program without
+// windows says so instead of working on the empty texts a missing file gives.
+enum class SettingsFileState { readable, missing, unreadable };
+SettingsFileState settingsFileState();
+
 }  // namespace navoket

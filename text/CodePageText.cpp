@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/codepage/CodePage.h"
 
 namespace navoket {
 

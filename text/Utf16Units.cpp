@@ -1,6 +1,6 @@
 #include "text/Utf16Units.h"
 
-#include "platform/CodePage.h"
+#include "platform/codepage/CodePage.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

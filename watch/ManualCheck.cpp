@@ -2,9 +2,9 @@
 
 #include "history/HistoryEvent.h"
 #include "platform/MessageBox.h"
+#include "rows/ChangeDetails.h"
 #include "settings/Settings.h"
 #include "text/CodePageText.h"
-#include "watch/ChangeDetails.h"
 #include "watch/FetchHistoryEvent.h"
 #include "watch/HistoryRecorder.h"
 

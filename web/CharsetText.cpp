@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/IconvConverter.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/IconvConverter.h"
 #include "text/CodePageText.h"
 #include "text/TextSearch.h"
 

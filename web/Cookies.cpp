@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "web/SplitPieces.h"
-#include "web/Trim.h"
+#include "text/SplitPieces.h"
+#include "text/Trim.h"
 
 namespace navoket {
 

@@ -8,26 +8,6 @@
 
 namespace navoket {
 
-bool containsIgnoringCase(std::string_view text, std::string_view needle) {
-    return searchForward(text, needle, 1, true) != -1;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           searchForward(text.substr(0, prefix.size()), prefix, 1, true) == 1;
-}
-
-bool equalsIgnoringCase(std::string_view text, std::string_view other) {
-    return text.size() == other.size() && startsWithIgnoringCase(text, other);
-}
-
-void removeEveryIgnoringCase(Text& text, std::string_view needle) {
-    for (int at = searchForward(text, needle, 1, true); at != -1;
-         at = searchForward(text, needle, at, true)) {
-        text.erase(static_cast<std::size_t>(at) - 1, needle.size());
-    }
-}
-
 void appendMissingHeaders(Text& block, std::span<const DefaultHeader> table, int method,
                           LineJoin join) {
     for (const DefaultHeader& header : table) {

@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "platform/Bytes.h"
+#include "text/IgnoringCase.h"
 
 namespace navoket {
 
-// The header rules the three requests share. Case-insensitive comparisons
-// fold ASCII letters only and step over double-byte characters.
-
-bool containsIgnoringCase(std::string_view text, std::string_view needle);
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
-bool equalsIgnoringCase(std::string_view text, std::string_view other);
-// Removes every occurrence of needle, found ignoring case, from text.
-void removeEveryIgnoringCase(Text& text, std::string_view needle);
+// The header rules the three requests share.
 
 // A line a header block gets when the block lacks presentWhen (searched
 // ignoring case, anywhere in the block).

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "text/SplitPieces.h"
 #include "text/TextSearch.h"
-#include "web/SplitPieces.h"
-#include "web/Trim.h"
+#include "text/Trim.h"
 
 namespace navoket {
 

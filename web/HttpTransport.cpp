@@ -6,8 +6,8 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/CurlHandle.h"
-#include "platform/CurlTransfer.h"
+#include "web/CurlHandle.h"
+#include "web/CurlTransfer.h"
 #include "web/TransportErrors.h"
 
 namespace navoket {

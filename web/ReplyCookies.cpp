@@ -1,10 +1,10 @@
 #include "web/ReplyCookies.h"
 
 #include "text/TextSearch.h"
+#include "text/Trim.h"
 #include "web/BlockLines.h"
 #include "web/Cookies.h"
 #include "web/HeaderRules.h"
-#include "web/Trim.h"
 
 namespace navoket {
 

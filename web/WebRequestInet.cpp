@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/TextSearch.h"
+#include "text/Trim.h"
 #include "web/BlockLines.h"
 #include "web/CookieJar.h"
 #include "web/HeaderRules.h"
@@ -15,7 +16,6 @@
 #include "web/RedirectChain.h"
 #include "web/ReplyCookies.h"
 #include "web/RequestMethodTable.h"
-#include "web/Trim.h"
 #include "web/Url.h"
 
 namespace navoket {

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/MainWindow.h"
-#include "app/ProgramTexts.h"
 #include "platform/Clock.h"
 #include "platform/ui/WindowWork.h"
-#include "tests/mail/BoxRecorder.h"
+#include "settings/ProgramTexts.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RecordingHttpServer.h"
-#include "tests/watch/WatchFixture.h"
+#include "tests/support/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
 

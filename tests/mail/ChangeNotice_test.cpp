@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/DriveC.h"
-#include "platform/MailSender.h"
 #include "settings/MailSettings.h"
 #include "settings/Settings.h"
-#include "tests/mail/BoxRecorder.h"
-#include "tests/mail/MailAccount.h"
-#include "tests/mail/SmtpPeers.h"
+#include "smtp/MailSender.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/MailAccount.h"
+#include "tests/support/SmtpPeers.h"
 #include "tests/support/TempFolder.h"
 #include "text/CodePageText.h"
 

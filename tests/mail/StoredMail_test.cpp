@@ -6,14 +6,14 @@
 
 #include "mail/AlertMail.h"
 #include "mail/ChangeNotice.h"
-#include "platform/MailSender.h"
 #include "settings/MailSettings.h"
 #include "settings/Settings.h"
-#include "tests/mail/BoxRecorder.h"
-#include "tests/mail/MailAccount.h"
-#include "tests/mail/SmtpPeers.h"
-#include "tests/mail/TlsPeers.h"
+#include "smtp/MailSender.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/MailAccount.h"
+#include "tests/support/SmtpPeers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TlsPeers.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

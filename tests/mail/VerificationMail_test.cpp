@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/MailSender.h"
-#include "tests/mail/BoxRecorder.h"
-#include "tests/mail/MailAccount.h"
-#include "tests/mail/SmtpPeers.h"
+#include "smtp/MailSender.h"
+#include "tests/support/BoxRecorder.h"
+#include "tests/support/MailAccount.h"
+#include "tests/support/SmtpPeers.h"
 #include "text/CodePageText.h"
 
 namespace navoket {

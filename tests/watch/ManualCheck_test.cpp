@@ -13,7 +13,7 @@
 #include "platform/DriveC.h"
 #include "platform/MessageBox.h"
 #include "settings/Settings.h"
-#include "tests/watch/WatchFixture.h"
+#include "tests/support/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
 

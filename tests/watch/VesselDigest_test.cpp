@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tests/watch/WatchFixture.h"
+#include "tests/support/WatchFixture.h"
 #include "web/WebRequestInet.h"
 
 namespace navoket {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/watch/WatchFixture.h"
+#include "tests/support/WatchFixture.h"
 #include "text/CodePageText.h"
 #include "watch/VesselDigest.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "web/Trim.h"
+#include "text/Trim.h"
 
 namespace navoket {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "history/HistoryCsv.h"
 #include "history/HistoryStore.h"
+#include "rows/BlockRows.h"
+#include "rows/RowDiff.h"
 #include "tools/driver/CallTable.h"
-#include "watch/BlockRows.h"
 #include "watch/HistoryLocation.h"
-#include "watch/RowDiff.h"
 
 namespace navoket::driver {
 namespace {

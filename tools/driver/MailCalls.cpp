@@ -5,9 +5,9 @@
 #include "mail/ChangeNotice.h"
 #include "mail/MailOptions.h"
 #include "mail/VerificationMail.h"
-#include "platform/MailSender.h"
 #include "settings/MailSettings.h"
 #include "settings/Settings.h"
+#include "smtp/MailSender.h"
 #include "tools/driver/CallTable.h"
 #include "tools/driver/RecordedBoxes.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/Clock.h"
-#include "platform/Registry.h"
+#include "platform/profile/Registry.h"
 #include "settings/Settings.h"
 #include "tools/driver/CallTable.h"
 

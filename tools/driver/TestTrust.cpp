@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/TestTrust.h"
+#include "net/TestTrust.h"
 
 namespace navoket::driver {
 namespace {

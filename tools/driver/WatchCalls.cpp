@@ -1,6 +1,6 @@
 // Calls on the vessel watch.
 
-#include "app/ProgramTexts.h"
+#include "settings/ProgramTexts.h"
 #include "tools/driver/CallTable.h"
 #include "watch/VesselDigest.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/DriveC.h"
 #include "platform/StopToken.h"
-#include "platform/WriterLock.h"
+#include "platform/profile/WriterLock.h"
 #include "settings/Settings.h"
 #include "tools/patrol/PatrolExit.h"
 #include "tools/patrol/PatrolSettings.h"

@@ -1,9 +1,7 @@
 #include "tools/patrol/PatrolSettings.h"
 
-#include "app/ProgramTexts.h"
 #include "platform/DriveC.h"
-#include "platform/Files.h"
-#include "platform/PrivateProfile.h"
+#include "settings/ProgramTexts.h"
 #include "settings/Settings.h"
 
 namespace navoket {
@@ -13,13 +11,13 @@ namespace {
 // check no vessel against no baseline and mail nobody, so it says so instead.
 std::optional<std::string> fileProblem() {
     const std::filesystem::path file = hostPath(settingsFilePath);
-    switch (readHostFile(file, profileSizeLimit).status) {
-        case ReadStatus::ok:
+    switch (settingsFileState()) {
+        case SettingsFileState::readable:
             return std::nullopt;
-        case ReadStatus::missing:
+        case SettingsFileState::missing:
             return "the settings file " + file.string() +
                    " is missing: run navoket once to set it up, or give --drive-root";
-        case ReadStatus::failed:
+        case SettingsFileState::unreadable:
             break;
     }
     return "the settings file " + file.string() + " cannot be read";

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <optional>
 
+#include "patrol/PatrolEngine.h"
 #include "platform/Bytes.h"
-#include "watch/PatrolEngine.h"
 
 namespace navoket {
 

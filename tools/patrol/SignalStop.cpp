@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/StopSignal.h"
+#include "net/StopSignal.h"
 
 namespace navoket {
 namespace {

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
+#include "patrol/PatrolTick.h"
 #include "platform/Bytes.h"
-#include "watch/PatrolTick.h"
 
 namespace navoket {
 

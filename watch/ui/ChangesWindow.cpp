@@ -1,7 +1,7 @@
 #include "watch/ui/ChangesWindow.h"
 
+#include "rows/ChangeDetails.h"
 #include "text/CodePageText.h"
-#include "watch/ChangeDetails.h"
 
 namespace navoket {
 namespace {

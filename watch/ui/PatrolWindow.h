@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "patrol/PatrolEngine.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormWork.h"
-#include "watch/PatrolEngine.h"
 
 namespace navoket {
 

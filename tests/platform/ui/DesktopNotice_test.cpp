@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/mail/BoxRecorder.h"
+#include "tests/support/BoxRecorder.h"
 #include "tests/support/PeerProcess.h"
 #include "text/CodePageText.h"
 

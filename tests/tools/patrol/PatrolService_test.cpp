@@ -16,10 +16,10 @@
 #include "platform/DriveC.h"
 #include "platform/UniqueFd.h"
 #include "settings/Settings.h"
-#include "tests/mail/SmtpPeers.h"
+#include "tests/support/ScheduleSite.h"
+#include "tests/support/SmtpPeers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/patrol/PatrolProcess.h"
-#include "tests/watch/ScheduleSite.h"
 #include "watch/HistoryLocation.h"
 #include "watch/VesselDigest.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/Settings.h"
-#include "tests/mail/MailAccount.h"
-#include "tests/watch/WatchFixture.h"
+#include "tests/support/MailAccount.h"
+#include "tests/support/WatchFixture.h"
 
 namespace navoket {
 namespace {
